@@ -1,0 +1,4 @@
+// Category "Style": its filters are added here as they are built.
+#include "effects/fx_catalogue.h"
+
+void RegisterStyleFilters() {}

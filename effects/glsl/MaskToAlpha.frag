@@ -1,0 +1,11 @@
+#version 330 core
+// MaskToAlpha: straight colour, with the premultiplied red as the new alpha.
+in vec2 uv;
+uniform sampler2D Texture0;
+out vec4 fragColor;
+
+void main() {
+  vec4 s = texture(Texture0, uv);
+  vec3 straight = s.a > 0.0 ? s.rgb / s.a : vec3(0.0);
+  fragColor = vec4(straight, s.r);
+}

@@ -1,0 +1,110 @@
+// CPU shader device: runs each pass's C++ kernel over the output rows on a
+// small thread pool, sampling exactly as the OpenGL device does. It is the
+// reference for tests and the device used where no OpenGL context can be made.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "shader/fx_glsl_math.h"
+#include "shader/fx_shader.h"
+
+// A texture: 8-bit premultiplied $AARRGGBB words, as the GPU holds them.
+struct TfxCpuTexture {
+  int W = 0;
+  int H = 0;
+  std::vector<uint32_t> Px;
+  bool Empty() const { return W <= 0 || H <= 0; }
+};
+
+// Bilinear lookup with wrap-around addressing and texel centres at (i+0.5)/W,
+// as GL_LINEAR with GL_REPEAT. An empty texture reads transparent black.
+glsl::vec4f SampleTexture(const TfxCpuTexture& t, glsl::vec2f uv);
+
+// Everything one pass of a kernel sees.
+struct TfxCpuPass {
+  const TfxCpuTexture* Tex[3] = {nullptr, nullptr, nullptr};
+  glsl::vec4f C[16];
+  int W = 0, H = 0;
+  // uv of output pixel (x, y) = ((x + 0.5) / W * UScale + UOffset, ...)
+  float UScale = 1, UOffset = 0, VScale = 1, VOffset = 0;
+  uint32_t* Out = nullptr;  // W x H
+};
+
+// What a kernel receives for one pixel: uv, the constants c[i] and the samplers,
+// under the names the fragment programs use.
+template <class T>
+struct TfxFrag {
+  glsl::vec2<T> uv;
+  const TfxCpuPass* P;
+  const glsl::vec4<T>& c(int i) const { return P->C[i]; }
+  glsl::vec4<T> Texture0(glsl::vec2<T> q) const { return SampleTexture(*P->Tex[0], q); }
+  glsl::vec4<T> Texture1(glsl::vec2<T> q) const { return SampleTexture(*P->Tex[1], q); }
+  glsl::vec4<T> Texture2(glsl::vec2<T> q) const { return SampleTexture(*P->Tex[2], q); }
+};
+
+// 0..1 components to an 8-bit $AARRGGBB word, rounded as a UNORM8 target does.
+inline uint32_t PackColor(const glsl::vec4f& c) {
+  auto q = [](float v) -> uint32_t {
+    v = v > 0.f ? (v < 1.f ? v : 1.f) : 0.f;  // NaN goes to 0
+    return uint32_t(v * 255.f + 0.5f);
+  };
+  return (q(c.w) << 24) | (q(c.x) << 16) | (q(c.y) << 8) | q(c.z);
+}
+
+inline glsl::vec4f UnpackColor(uint32_t p) {
+  return {float((p >> 16) & 255) / 255.f, float((p >> 8) & 255) / 255.f, float(p & 255) / 255.f,
+          float(p >> 24) / 255.f};
+}
+
+// The row function of a kernel `vec4f Kernel(const TfxFrag<float>&)`.
+template <glsl::vec4f (*Kernel)(const TfxFrag<float>&)>
+void CpuRow(const TfxCpuPass& p, int y) {
+  TfxFrag<float> f{{0.f, 0.f}, &p};
+  f.uv.y = (float(y) + 0.5f) / float(p.H) * p.VScale + p.VOffset;
+  uint32_t* out = p.Out + size_t(y) * size_t(p.W);
+  for (int x = 0; x < p.W; ++x) {
+    f.uv.x = (float(x) + 0.5f) / float(p.W) * p.UScale + p.UOffset;
+    out[x] = PackColor(Kernel(f));
+  }
+}
+
+class TfxShaderDeviceCPU : public TfxShaderDevice {
+ public:
+  TfxShaderDeviceCPU(int width, int height);
+  ~TfxShaderDeviceCPU() override;
+
+  const char* DeviceName() const override { return "cpu"; }
+  void ResizeDevice(int width, int height) override;
+  int CreateShader(const TfxProgramCode& code) override;
+  void DestroyShader(int shader) override;
+  void SetShader(int shader) override;
+  void SetShaderParamF(int index, float x, float y, float z, float w) override;
+
+  int InternalLoads() const { return FInternalLoads; }
+
+ protected:
+  void BindInput(TfxObject input, TfxAdapterClass adapter, bool antiAlias) override;
+  void BindChainedInput() override;
+  void BindTarget(TfxObject target) override;
+  void BindInternal(const std::string& name) override;
+  void ClearSurface() override;
+  void DrawPass(bool antiAlias) override;
+  void PassResultToUnit0() override;
+  void KeepResult() override;
+  void ReadBack(TfxObject output, TfxAdapterClass adapter) override;
+  void EndProcess() override;
+
+ private:
+  std::map<int, TfxCpuRowFn> FPrograms;
+  int FNextHandle = 1;
+  TfxCpuRowFn FCurrent = nullptr;
+  glsl::vec4f FConst[16];
+
+  TfxCpuTexture FInputTex, FTargetTex, FInternalTex, FSurface, FPassTex, FKept;
+  const TfxCpuTexture* FUnit0 = nullptr;
+  bool FHasTarget = false;
+  std::string FLoadedInternalName;
+  int FInternalLoads = 0;
+};

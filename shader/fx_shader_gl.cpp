@@ -1,0 +1,462 @@
+#include "shader/fx_shader_gl.h"
+
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "shader/fx_resources.h"
+
+// ---------------------------------------------------------------------------
+// Headless EGL context
+
+struct TfxShaderDeviceGL::TContext {
+  EGLDisplay Display = EGL_NO_DISPLAY;
+  EGLContext Context = EGL_NO_CONTEXT;
+
+  ~TContext() {
+    if (Context == EGL_NO_CONTEXT) return;
+    if (eglGetCurrentContext() == Context)
+      eglMakeCurrent(Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(Display, Context);
+  }
+};
+
+namespace {
+std::unique_ptr<TfxShaderDeviceGL::TContext> MakeHeadlessContext() {
+  if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_platform_base") ||
+      !epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless"))
+    return nullptr;
+  EGLDisplay dpy = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY,
+                                            nullptr);
+  if (dpy == EGL_NO_DISPLAY || !eglInitialize(dpy, nullptr, nullptr)) return nullptr;
+  if (!epoxy_has_egl_extension(dpy, "EGL_KHR_surfaceless_context") ||
+      !eglBindAPI(EGL_OPENGL_API))
+    return nullptr;
+
+  EGLConfig config = nullptr;
+  EGLint count = 0;
+  const EGLint configAttrs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+  if (!eglChooseConfig(dpy, configAttrs, &config, 1, &count) || count < 1) {
+    if (!epoxy_has_egl_extension(dpy, "EGL_KHR_no_config_context")) return nullptr;
+    config = EGL_NO_CONFIG_KHR;
+  }
+  const EGLint contextAttrs[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                 3,
+                                 EGL_CONTEXT_MINOR_VERSION,
+                                 3,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                 EGL_NONE};
+  auto ctx = std::make_unique<TfxShaderDeviceGL::TContext>();
+  ctx->Display = dpy;
+  ctx->Context = eglCreateContext(dpy, config, EGL_NO_CONTEXT, contextAttrs);
+  if (ctx->Context == EGL_NO_CONTEXT) return nullptr;
+  if (!eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx->Context)) return nullptr;
+  return ctx;
+}
+
+bool IsCoreContext33() { return epoxy_is_desktop_gl() && epoxy_gl_version() >= 33; }
+
+const char kVertexSource[] = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+uniform vec4 fxUvMap;
+out vec2 uv;
+void main() {
+  uv = vec2(aCorner.x * fxUvMap.x + fxUvMap.y, aCorner.y * fxUvMap.z + fxUvMap.w);
+  gl_Position = vec4(aCorner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char kProbeSource[] = R"(#version 330 core
+in vec2 uv;
+uniform sampler2D Texture0;
+out vec4 fragColor;
+void main() { fragColor = texture(Texture0, uv); }
+)";
+
+GLuint Compile(GLenum kind, const char* source, const char* name) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (ok) return s;
+  char log[2048] = {0};
+  glGetShaderInfoLog(s, sizeof log, nullptr, log);
+  std::fprintf(stderr, "pixomir: program %s does not compile: %s\n", name, log);
+  glDeleteShader(s);
+  return 0;
+}
+
+GLuint Link(GLuint vs, GLuint fs, const char* name) {
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDetachShader(p, vs);
+  glDetachShader(p, fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (ok) return p;
+  char log[2048] = {0};
+  glGetProgramInfoLog(p, sizeof log, nullptr, log);
+  std::fprintf(stderr, "pixomir: program %s does not link: %s\n", name, log);
+  glDeleteProgram(p);
+  return 0;
+}
+
+GLuint NewTexture(int w, int h, const void* pixels) {
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+  return t;
+}
+
+void DeleteTexture(GLuint& t) {
+  if (t) glDeleteTextures(1, &t);
+  t = 0;
+}
+
+// Rows of an adapter picture as one block when they are contiguous, else nullptr.
+const uint32_t* ContiguousRows(TfxObject obj, TfxAdapterClass a, int w, int h) {
+  const uint32_t* first = a->GetScanline(obj, 0);
+  if (!first || h == 1) return first;
+  const uint32_t* last = a->GetScanline(obj, h - 1);
+  return last == first + size_t(w) * size_t(h - 1) ? first : nullptr;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Host state saved around every call on a host's context
+
+struct TfxShaderDeviceGL::THostState {
+  GLint Fbo = 0, Program = 0, Vao = 0, ActiveTexture = GL_TEXTURE0, Viewport[4] = {0, 0, 0, 0};
+  GLint Textures[3] = {0, 0, 0};
+  GLboolean Blend = GL_FALSE, Depth = GL_FALSE, Scissor = GL_FALSE, Stencil = GL_FALSE,
+            Cull = GL_FALSE;
+  GLint UnpackAlignment = 4, UnpackRowLength = 0, PackAlignment = 4;
+
+  void Save() {
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &Fbo);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &Program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &Vao);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &ActiveTexture);
+    glGetIntegerv(GL_VIEWPORT, Viewport);
+    for (int i = 0; i < 3; ++i) {
+      glActiveTexture(GL_TEXTURE0 + i);
+      glGetIntegerv(GL_TEXTURE_BINDING_2D, &Textures[i]);
+    }
+    Blend = glIsEnabled(GL_BLEND);
+    Depth = glIsEnabled(GL_DEPTH_TEST);
+    Scissor = glIsEnabled(GL_SCISSOR_TEST);
+    Stencil = glIsEnabled(GL_STENCIL_TEST);
+    Cull = glIsEnabled(GL_CULL_FACE);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &UnpackAlignment);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &UnpackRowLength);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &PackAlignment);
+  }
+
+  static void Enable(GLenum cap, GLboolean on) { on ? glEnable(cap) : glDisable(cap); }
+
+  void Restore() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(Fbo));
+    glUseProgram(GLuint(Program));
+    glBindVertexArray(GLuint(Vao));
+    for (int i = 0; i < 3; ++i) {
+      glActiveTexture(GL_TEXTURE0 + i);
+      glBindTexture(GL_TEXTURE_2D, GLuint(Textures[i]));
+    }
+    glActiveTexture(GLenum(ActiveTexture));
+    glViewport(Viewport[0], Viewport[1], Viewport[2], Viewport[3]);
+    Enable(GL_BLEND, Blend);
+    Enable(GL_DEPTH_TEST, Depth);
+    Enable(GL_SCISSOR_TEST, Scissor);
+    Enable(GL_STENCIL_TEST, Stencil);
+    Enable(GL_CULL_FACE, Cull);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, UnpackAlignment);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, UnpackRowLength);
+    glPixelStorei(GL_PACK_ALIGNMENT, PackAlignment);
+  }
+};
+
+// ---------------------------------------------------------------------------
+// Creation
+
+bool ProbeShaderDeviceGL() {
+  static const bool ok = [] {
+    auto ctx = MakeHeadlessContext();
+    if (!ctx || epoxy_gl_version() < 33) return false;
+    GLuint vs = Compile(GL_VERTEX_SHADER, kVertexSource, "vertex");
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, kProbeSource, "probe");
+    GLuint p = vs && fs ? Link(vs, fs, "probe") : 0;
+    if (p) glDeleteProgram(p);
+    if (vs) glDeleteShader(vs);
+    if (fs) glDeleteShader(fs);
+    return p != 0;
+  }();
+  return ok;
+}
+
+std::unique_ptr<TfxShaderDevice> CreateShaderDeviceGL(int width, int height) {
+  auto ctx = MakeHeadlessContext();
+  if (!ctx || epoxy_gl_version() < 33) return nullptr;
+  auto dev = std::make_unique<TfxShaderDeviceGL>(width, height, std::move(ctx));
+  if (!dev->Usable()) return nullptr;
+  return dev;
+}
+
+std::unique_ptr<TfxShaderDevice> CreateShaderDeviceGLHosted(int width, int height) {
+  if (!IsCoreContext33()) return nullptr;
+  auto dev = std::make_unique<TfxShaderDeviceGL>(width, height, nullptr);
+  if (!dev->Usable()) return nullptr;
+  return dev;
+}
+
+TfxShaderDeviceGL::TfxShaderDeviceGL(int width, int height, std::unique_ptr<TContext> own)
+    : TfxShaderDevice(width, height), FContext(std::move(own)) {
+  if (!FContext) FHost = std::make_unique<THostState>();
+  MakeCurrent();
+  if (FHost) FHost->Save();
+  InitResources();
+  if (FHost) FHost->Restore();
+}
+
+TfxShaderDeviceGL::~TfxShaderDeviceGL() {
+  MakeCurrent();
+  for (auto& [handle, prog] : FPrograms) glDeleteProgram(prog.Id);
+  for (GLuint* t : {&FSurface[0], &FSurface[1], &FInputTex, &FTargetTex, &FInternalTex, &FBlack})
+    DeleteTexture(*t);
+  if (FFbo) glDeleteFramebuffers(1, &FFbo);
+  if (FVbo) glDeleteBuffers(1, &FVbo);
+  if (FVao) glDeleteVertexArrays(1, &FVao);
+  if (FVertexShader) glDeleteShader(FVertexShader);
+}
+
+void TfxShaderDeviceGL::MakeCurrent() const {
+  if (FContext && eglGetCurrentContext() != FContext->Context)
+    eglMakeCurrent(FContext->Display, EGL_NO_SURFACE, EGL_NO_SURFACE, FContext->Context);
+}
+
+void TfxShaderDeviceGL::InitResources() {
+  FVertexShader = Compile(GL_VERTEX_SHADER, kVertexSource, "vertex");
+  if (!FVertexShader) return;
+  static const float kCorners[12] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+  glGenVertexArrays(1, &FVao);
+  glBindVertexArray(FVao);
+  glGenBuffers(1, &FVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, FVbo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof kCorners, kCorners, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glGenFramebuffers(1, &FFbo);
+  const uint32_t transparent = 0;
+  FBlack = NewTexture(1, 1, &transparent);
+  MakeSurfaces();
+  FReady = true;
+}
+
+void TfxShaderDeviceGL::MakeSurfaces() {
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  FWidth = std::min(FWidth, int(maxSize));
+  FHeight = std::min(FHeight, int(maxSize));
+  DeleteTexture(FSurface[0]);
+  DeleteTexture(FSurface[1]);
+  FSurface[0] = NewTexture(FWidth, FHeight, nullptr);
+  FSurface[1] = NewTexture(FWidth, FHeight, nullptr);
+  FSurfaceW = FWidth;
+  FSurfaceH = FHeight;
+  FKept = -1;
+}
+
+void TfxShaderDeviceGL::ResizeDevice(int width, int height) {
+  TfxShaderDevice::ResizeDevice(width, height);
+  if (FReady) MakeSurfaces();
+}
+
+unsigned TfxShaderDeviceGL::KeptTexture() const { return FKept >= 0 ? FSurface[FKept] : 0; }
+
+// ---------------------------------------------------------------------------
+// Programs
+
+int TfxShaderDeviceGL::CreateShader(const TfxProgramCode& code) {
+  if (!FReady || !code.Glsl) return 0;
+  MakeCurrent();
+  if (FHost) FHost->Save();
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, code.Glsl, code.Name);
+  GLuint p = fs ? Link(FVertexShader, fs, code.Name) : 0;
+  if (fs) glDeleteShader(fs);
+  int handle = 0;
+  if (p) {
+    TProgram prog{p, glGetUniformLocation(p, "c"), glGetUniformLocation(p, "fxUvMap")};
+    glUseProgram(p);
+    const char* samplers[3] = {"Texture0", "Texture1", "Texture2"};
+    for (int i = 0; i < 3; ++i) {
+      GLint loc = glGetUniformLocation(p, samplers[i]);
+      if (loc >= 0) glUniform1i(loc, i);
+    }
+    handle = FNextHandle++;
+    FPrograms[handle] = prog;
+  }
+  if (FHost) FHost->Restore();
+  return handle;
+}
+
+void TfxShaderDeviceGL::DestroyShader(int shader) {
+  auto it = FPrograms.find(shader);
+  if (it == FPrograms.end()) return;
+  MakeCurrent();
+  glDeleteProgram(it->second.Id);
+  FPrograms.erase(it);
+}
+
+void TfxShaderDeviceGL::SetShader(int shader) {
+  auto it = FPrograms.find(shader);
+  FCurrent = it == FPrograms.end() ? TProgram{} : it->second;
+}
+
+void TfxShaderDeviceGL::SetShaderParamF(int index, float x, float y, float z, float w) {
+  if (index < 0 || index >= 16) return;
+  FConst[index][0] = x;
+  FConst[index][1] = y;
+  FConst[index][2] = z;
+  FConst[index][3] = w;
+}
+
+// ---------------------------------------------------------------------------
+// Processing
+
+void TfxShaderDeviceGL::BeginProcess() {
+  MakeCurrent();
+  if (FHost) FHost->Save();
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_CULL_FACE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, FFbo);
+  glBindVertexArray(FVao);
+  FHasTarget = false;
+}
+
+void TfxShaderDeviceGL::EndProcess() {
+  if (FHost) FHost->Restore();
+}
+
+void TfxShaderDeviceGL::UploadPicture(unsigned& tex, int& texW, int& texH, TfxObject obj,
+                                      TfxAdapterClass a, bool frame) {
+  const int w = a->GetWidth(obj), h = a->GetHeight(obj);
+  const int border = frame ? 1 : 0;
+  glActiveTexture(GL_TEXTURE0);
+  if (!tex || texW != w + 2 * border || texH != h + 2 * border) {
+    DeleteTexture(tex);
+    texW = w + 2 * border;
+    texH = h + 2 * border;
+    // A framed texture starts all zero; later uploads only touch its interior.
+    std::vector<uint32_t> zero(frame ? size_t(texW) * size_t(texH) : 0);
+    tex = NewTexture(texW, texH, frame ? zero.data() : nullptr);
+  }
+  glBindTexture(GL_TEXTURE_2D, tex);
+  if (const uint32_t* block = ContiguousRows(obj, a, w, h)) {
+    glTexSubImage2D(GL_TEXTURE_2D, 0, border, border, w, h, GL_BGRA, GL_UNSIGNED_BYTE, block);
+    return;
+  }
+  for (int y = 0; y < h; ++y)
+    if (const uint32_t* row = a->GetScanline(obj, y))
+      glTexSubImage2D(GL_TEXTURE_2D, 0, border, y + border, w, 1, GL_BGRA, GL_UNSIGNED_BYTE, row);
+}
+
+void TfxShaderDeviceGL::BindInput(TfxObject input, TfxAdapterClass adapter, bool antiAlias) {
+  UploadPicture(FInputTex, FInputW, FInputH, input, adapter, antiAlias);
+  FUnit0 = FInputTex;
+  FDrawInto = 0;
+}
+
+void TfxShaderDeviceGL::BindChainedInput() {
+  if (FKept < 0) {  // nothing kept (or lost to a resize): an empty picture
+    FUnit0 = FBlack;
+    FDrawInto = 0;
+    return;
+  }
+  FUnit0 = FSurface[FKept];
+  FDrawInto = 1 - FKept;
+}
+
+void TfxShaderDeviceGL::BindTarget(TfxObject target) {
+  TfxAdapterClass a = FindAdapter(target);
+  if (!a || a->GetWidth(target) <= 0 || a->GetHeight(target) <= 0) return;
+  UploadPicture(FTargetTex, FTargetW, FTargetH, target, a, false);
+  FHasTarget = true;
+}
+
+void TfxShaderDeviceGL::BindInternal(const std::string& name) {
+  if (name == FLoadedInternalName) return;
+  FLoadedInternalName.clear();
+  DeleteTexture(FInternalTex);
+  const TfxRawPicture pic = LoadRawPicture(name);
+  glActiveTexture(GL_TEXTURE0);
+  FInternalTex = NewTexture(pic.Width, pic.Height, pic.Pixels);
+  FLoadedInternalName = name;
+  ++FInternalLoads;
+}
+
+void TfxShaderDeviceGL::ClearSurface() {
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                         FSurface[FDrawInto], 0);
+  glViewport(0, 0, FWidth, FHeight);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void TfxShaderDeviceGL::DrawPass(bool antiAlias) {
+  if (!FCurrent.Id) return;
+  glUseProgram(FCurrent.Id);
+  if (FCurrent.ConstLoc >= 0) glUniform4fv(FCurrent.ConstLoc, 16, &FConst[0][0]);
+  if (antiAlias)
+    glUniform4f(FCurrent.UvMapLoc, float(FWidth) / float(FWidth + 2), 1.f / float(FWidth + 2),
+                float(FHeight) / float(FHeight + 2), 1.f / float(FHeight + 2));
+  else
+    glUniform4f(FCurrent.UvMapLoc, 1.f, 0.f, 1.f, 0.f);
+  const GLuint units[3] = {FUnit0, FHasTarget ? FTargetTex : FBlack,
+                           FLoadedInternalName.empty() ? FBlack : FInternalTex};
+  for (int i = 0; i < 3; ++i) {
+    glActiveTexture(GL_TEXTURE0 + i);
+    glBindTexture(GL_TEXTURE_2D, units[i]);
+  }
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+}
+
+void TfxShaderDeviceGL::PassResultToUnit0() {
+  FUnit0 = FSurface[FDrawInto];
+  FDrawInto = 1 - FDrawInto;
+}
+
+void TfxShaderDeviceGL::KeepResult() { FKept = FDrawInto; }
+
+void TfxShaderDeviceGL::ReadBack(TfxObject output, TfxAdapterClass adapter) {
+  FKept = -1;
+  adapter->BeginUpdate(output);
+  if (uint32_t* block = const_cast<uint32_t*>(ContiguousRows(output, adapter, FWidth, FHeight))) {
+    glReadPixels(0, 0, FWidth, FHeight, GL_BGRA, GL_UNSIGNED_BYTE, block);
+  } else {
+    std::vector<uint32_t> buf(size_t(FWidth) * size_t(FHeight));
+    glReadPixels(0, 0, FWidth, FHeight, GL_BGRA, GL_UNSIGNED_BYTE, buf.data());
+    for (int y = 0; y < FHeight; ++y)
+      if (uint32_t* row = adapter->GetScanline(output, y))
+        std::memcpy(row, &buf[size_t(y) * size_t(FWidth)], size_t(FWidth) * 4);
+  }
+  adapter->EndUpdate(output);
+}

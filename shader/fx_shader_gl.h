@@ -1,0 +1,90 @@
+// OpenGL 3.3 core shader device. Headless it makes its own EGL context on the
+// surfaceless platform; hosted, it runs on whatever context the host has made
+// current (the viewer's, shared with its scene) and restores the host's state.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "shader/fx_shader.h"
+
+// True when a headless OpenGL 3.3 core context can be made and a program
+// compiles on it. Answered once per process.
+bool ProbeShaderDeviceGL();
+
+// A device on its own headless context; nullptr when none can be made.
+std::unique_ptr<TfxShaderDevice> CreateShaderDeviceGL(int width, int height);
+// A device on the context current now; every later call must find a context
+// of the same share group current. nullptr when it is not OpenGL 3.3 core.
+std::unique_ptr<TfxShaderDevice> CreateShaderDeviceGLHosted(int width, int height);
+
+class TfxShaderDeviceGL : public TfxShaderDevice {
+ public:
+  struct TContext;  // the headless EGL context, absent when hosted
+
+  TfxShaderDeviceGL(int width, int height, std::unique_ptr<TContext> own);
+  ~TfxShaderDeviceGL() override;
+
+  const char* DeviceName() const override { return "gl"; }
+  void ResizeDevice(int width, int height) override;
+  int CreateShader(const TfxProgramCode& code) override;
+  void DestroyShader(int shader) override;
+  void SetShader(int shader) override;
+  void SetShaderParamF(int index, float x, float y, float z, float w) override;
+
+  bool Usable() const { return FReady; }
+  int InternalLoads() const { return FInternalLoads; }
+  // The texture holding the last result kept on the device (for a host that
+  // draws it directly); 0 when none.
+  unsigned KeptTexture() const;
+
+ protected:
+  bool Ready() const override { return FReady; }
+  void BeginProcess() override;
+  void EndProcess() override;
+  void BindInput(TfxObject input, TfxAdapterClass adapter, bool antiAlias) override;
+  void BindChainedInput() override;
+  void BindTarget(TfxObject target) override;
+  void BindInternal(const std::string& name) override;
+  void ClearSurface() override;
+  void DrawPass(bool antiAlias) override;
+  void PassResultToUnit0() override;
+  void KeepResult() override;
+  void ReadBack(TfxObject output, TfxAdapterClass adapter) override;
+
+ private:
+  struct TProgram {
+    unsigned Id = 0;
+    int ConstLoc = -1;
+    int UvMapLoc = -1;
+  };
+  struct THostState;
+
+  void MakeCurrent() const;
+  void InitResources();
+  void MakeSurfaces();
+  void UploadPicture(unsigned& tex, int& texW, int& texH, TfxObject obj, TfxAdapterClass a,
+                     bool frame);
+
+  std::unique_ptr<TContext> FContext;
+  std::unique_ptr<THostState> FHost;
+  bool FReady = false;
+
+  unsigned FVertexShader = 0, FVao = 0, FVbo = 0, FFbo = 0, FBlack = 0;
+  unsigned FSurface[2] = {0, 0};
+  int FSurfaceW = 0, FSurfaceH = 0;
+  int FDrawInto = 0;        // index of the surface the next pass draws into
+  int FKept = -1;           // surface holding a kept chain result, -1 for none
+  unsigned FUnit0 = 0;
+  unsigned FInputTex = 0, FTargetTex = 0, FInternalTex = 0;
+  int FInputW = 0, FInputH = 0, FTargetW = 0, FTargetH = 0;
+  bool FHasTarget = false;
+  std::string FLoadedInternalName;
+  int FInternalLoads = 0;
+
+  std::map<int, TProgram> FPrograms;
+  int FNextHandle = 1;
+  TProgram FCurrent;
+  float FConst[16][4] = {};
+};
