@@ -215,15 +215,20 @@ std::unique_ptr<TfxShaderDevice> CreateShaderDeviceGL(int width, int height) {
   return dev;
 }
 
-std::unique_ptr<TfxShaderDevice> CreateShaderDeviceGLHosted(int width, int height) {
+std::unique_ptr<TfxShaderDevice> CreateShaderDeviceGLHosted(int width, int height,
+                                                           std::function<void()> makeCurrent) {
+  if (makeCurrent) makeCurrent();
   if (!IsCoreContext33()) return nullptr;
-  auto dev = std::make_unique<TfxShaderDeviceGL>(width, height, nullptr);
+  auto dev = std::make_unique<TfxShaderDeviceGL>(width, height, nullptr, std::move(makeCurrent));
   if (!dev->Usable()) return nullptr;
   return dev;
 }
 
-TfxShaderDeviceGL::TfxShaderDeviceGL(int width, int height, std::unique_ptr<TContext> own)
-    : TfxShaderDevice(width, height), FContext(std::move(own)) {
+TfxShaderDeviceGL::TfxShaderDeviceGL(int width, int height, std::unique_ptr<TContext> own,
+                                     std::function<void()> hostMakeCurrent)
+    : TfxShaderDevice(width, height),
+      FContext(std::move(own)),
+      FHostMakeCurrent(std::move(hostMakeCurrent)) {
   if (!FContext) FHost = std::make_unique<THostState>();
   MakeCurrent();
   if (FHost) FHost->Save();
@@ -243,6 +248,7 @@ TfxShaderDeviceGL::~TfxShaderDeviceGL() {
 }
 
 void TfxShaderDeviceGL::MakeCurrent() const {
+  if (FHostMakeCurrent) FHostMakeCurrent();
   if (FContext && eglGetCurrentContext() != FContext->Context)
     eglMakeCurrent(FContext->Display, EGL_NO_SURFACE, EGL_NO_SURFACE, FContext->Context);
 }

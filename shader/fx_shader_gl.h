@@ -3,6 +3,7 @@
 // current (the viewer's, shared with its scene) and restores the host's state.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,15 +16,21 @@ bool ProbeShaderDeviceGL();
 
 // A device on its own headless context; nullptr when none can be made.
 std::unique_ptr<TfxShaderDevice> CreateShaderDeviceGL(int width, int height);
-// A device on the context current now; every later call must find a context
-// of the same share group current. nullptr when it is not OpenGL 3.3 core.
-std::unique_ptr<TfxShaderDevice> CreateShaderDeviceGLHosted(int width, int height);
+// A device on a context the host makes: `makeCurrent` (called at the start of
+// every device operation) makes that context current; without it, the context
+// current at each call is used and must be the same one. The device restores
+// the host's GL state after each call, not the current context: a host that
+// keeps a separate context for the device switches back itself.
+// nullptr when the context is not OpenGL 3.3 core.
+std::unique_ptr<TfxShaderDevice> CreateShaderDeviceGLHosted(
+    int width, int height, std::function<void()> makeCurrent = {});
 
 class TfxShaderDeviceGL : public TfxShaderDevice {
  public:
   struct TContext;  // the headless EGL context, absent when hosted
 
-  TfxShaderDeviceGL(int width, int height, std::unique_ptr<TContext> own);
+  TfxShaderDeviceGL(int width, int height, std::unique_ptr<TContext> own,
+                    std::function<void()> hostMakeCurrent = {});
   ~TfxShaderDeviceGL() override;
 
   const char* DeviceName() const override { return "gl"; }
@@ -68,6 +75,7 @@ class TfxShaderDeviceGL : public TfxShaderDevice {
                      bool frame);
 
   std::unique_ptr<TContext> FContext;
+  std::function<void()> FHostMakeCurrent;
   std::unique_ptr<THostState> FHost;
   bool FReady = false;
 
