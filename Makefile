@@ -7,6 +7,6 @@ run:
 test:
 	scripts/test
 bench: build
-	build/bench/bench_filters --benchmark_counters_tabular=true
+	build/bench/bench_filters 
 clean:
 	rm -rf build

@@ -33,15 +33,13 @@ void BM_Filter(benchmark::State& state, std::string device, std::string name) {
     filter->SetValue("Input", in);
     benchmark::DoNotOptimize(filter->GetValue("Output"));
   }
-  state.counters["ms_per_frame"] = benchmark::Counter(
-      double(state.iterations()) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   EnsureCatalogue();
   for (auto [w, h] : kSizes)
-    benchmark::RegisterBenchmark("Copy", BM_Copy)->Args({w, h})->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Copy", BM_Copy)->Args({w, h})->Unit(benchmark::kMillisecond)->UseRealTime();
   for (const char* device : {"gl", "cpu"})
     for (const TfxFilterEntry& e : FilterRegistry()) {
       const std::string name = e.Class->FilterAttr().Name;
@@ -49,6 +47,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((name + "/" + device).c_str(), BM_Filter, device, name)
             ->Args({w, h})
             ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()  // the GPU rasteriser works on threads of its own
             ->MinTime(0.2);
     }
   benchmark::Initialize(&argc, argv);
