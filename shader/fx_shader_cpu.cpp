@@ -13,6 +13,32 @@
 // ---------------------------------------------------------------------------
 // Sampling
 
+namespace {
+// v / 255 for every byte, exactly as the division gives it.
+struct TUnorm8 {
+  float V[256];
+  TUnorm8() {
+    for (int i = 0; i < 256; ++i) V[i] = float(i) / 255.f;
+  }
+};
+const TUnorm8 kUnorm8;
+
+inline glsl::vec4f Texel(uint32_t p) {
+  return {kUnorm8.V[(p >> 16) & 255], kUnorm8.V[(p >> 8) & 255], kUnorm8.V[p & 255],
+          kUnorm8.V[p >> 24]};
+}
+
+// Index i modulo n, for any finite i (huge ones through fmod, to stay defined).
+inline int Wrap(float i, int n) {
+  if (std::fabs(i) < 1e9f) {
+    const int m = int(i) % n;
+    return m < 0 ? m + n : m;
+  }
+  const double m = std::fmod(double(i), double(n));
+  return int(m < 0 ? m + n : m);
+}
+}  // namespace
+
 glsl::vec4f SampleTexture(const TfxCpuTexture& t, glsl::vec2f uv) {
   if (t.Empty()) return glsl::vec4f(0.f);
   const float fx = uv.x * float(t.W) - 0.5f;
@@ -20,16 +46,12 @@ glsl::vec4f SampleTexture(const TfxCpuTexture& t, glsl::vec2f uv) {
   if (!std::isfinite(fx) || !std::isfinite(fy)) return glsl::vec4f(0.f);
   const float x0f = std::floor(fx), y0f = std::floor(fy);
   const float ax = fx - x0f, ay = fy - y0f;
-  auto wrap = [](double i, int n) {
-    double m = std::fmod(i, double(n));
-    return int(m < 0 ? m + n : m);
-  };
-  const int x0 = wrap(x0f, t.W), x1 = wrap(double(x0f) + 1, t.W);
-  const int y0 = wrap(y0f, t.H), y1 = wrap(double(y0f) + 1, t.H);
+  const int x0 = Wrap(x0f, t.W), y0 = Wrap(y0f, t.H);
+  const int x1 = x0 + 1 == t.W ? 0 : x0 + 1, y1 = y0 + 1 == t.H ? 0 : y0 + 1;
   const uint32_t* r0 = t.Px.data() + size_t(y0) * size_t(t.W);
   const uint32_t* r1 = t.Px.data() + size_t(y1) * size_t(t.W);
-  const glsl::vec4f top = glsl::mix(UnpackColor(r0[x0]), UnpackColor(r0[x1]), ax);
-  const glsl::vec4f bottom = glsl::mix(UnpackColor(r1[x0]), UnpackColor(r1[x1]), ax);
+  const glsl::vec4f top = glsl::mix(Texel(r0[x0]), Texel(r0[x1]), ax);
+  const glsl::vec4f bottom = glsl::mix(Texel(r1[x0]), Texel(r1[x1]), ax);
   return glsl::mix(top, bottom, ay);
 }
 
