@@ -123,6 +123,8 @@ TEST_P(DeviceContract, TargetIsStretchedAndAbsentTargetReadsTransparent) {
   TfxTestBitmap in(40, 30), target(7, 5, Premul(10, 200, 90));
   TProgramFilter f({&kTarget});
   ExpectSame(RunOn(f, in, &target), TfxTestBitmap(40, 30, Premul(10, 200, 90)));
+  TfxTestBitmap other(3, 9, Premul(250, 20, 5));  // another size: the texture is re-made
+  ExpectSame(RunOn(f, in, &other), TfxTestBitmap(40, 30, Premul(250, 20, 5)));
   TProgramFilter none({&kTarget});
   ExpectSame(RunOn(none, in), TfxTestBitmap(40, 30, 0));
 }
