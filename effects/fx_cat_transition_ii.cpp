@@ -81,8 +81,8 @@ vec4<T> RippleTransitionKernel(const TfxFrag<T>& f) {
 // read from a tenth of the noise picture at a row the seed chooses.
 template <class T>
 vec2<T> NoiseOffset(const TfxFrag<T>& f) {
-  const vec4<T> nz = f.Texture2(
-      vec2<T>(T(0.1f) * f.uv.x, fract(T(0.1f) * f.uv.y + min(f.c(1).x, T(0.9f)))));
+  const vec4<T> nz =
+      f.Texture2(vec2<T>(T(0.1f) * f.uv.x, fract(T(0.1f) * f.uv.y + min(f.c(1).x, T(0.9f)))));
   return T(2) * nz.xy() - T(1);
 }
 
@@ -201,19 +201,19 @@ TfxSaturateTransition::TfxSaturateTransition() : TfxShaderFilter(FilterAttr()) {
 }
 
 TfxFilterRec TfxSlideInTransition::FilterAttr() {
-  return TransitionAttr(
-      "SlideTransition",
-      {MakeValueRec("SlideAmount", "The center point of the ripples.", feValuePoint,
-                    EncodePoint({150, 150}), EncodePoint({-65535, -65535}),
-                    EncodePoint({65535, 65535}))});
+  return TransitionAttr("SlideTransition",
+                        {MakeValueRec("SlideAmount", "The center point of the ripples.",
+                                      feValuePoint, EncodePoint({150, 150}),
+                                      EncodePoint({-65535, -65535}), EncodePoint({65535, 65535}))});
 }
 TfxSlideInTransition::TfxSlideInTransition() : TfxShaderFilter(FilterAttr()) {
   CreatePass(1, FX_PROGRAM(SlideTransition));
 }
 
 TfxFilterRec TfxSwirlTransition::FilterAttr() {
-  return TransitionAttr("SwirlTransition",
-                        {FloatValue("Strength", "The amount of twist to the spiral.", 30, -70, 70)});
+  return TransitionAttr(
+      "SwirlTransition",
+      {FloatValue("Strength", "The amount of twist to the spiral.", 30, -70, 70)});
 }
 TfxSwirlTransition::TfxSwirlTransition() : TfxShaderFilter(FilterAttr()) {
   CreatePass(1, FX_PROGRAM(SwirlTransition));

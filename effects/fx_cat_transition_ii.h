@@ -5,12 +5,12 @@
 
 #include "effects/fx_cat_transition.h"
 
-#define FX_TRANSITION_CLASS(Cls)                       \
-  class Cls : public TfxShaderFilter {                 \
-   public:                                             \
-    static constexpr const char* ClassName = #Cls;     \
-    static TfxFilterRec FilterAttr();                  \
-    Cls();                                             \
+#define FX_TRANSITION_CLASS(Cls)                   \
+  class Cls : public TfxShaderFilter {             \
+   public:                                         \
+    static constexpr const char* ClassName = #Cls; \
+    static TfxFilterRec FilterAttr();              \
+    Cls();                                         \
   };
 
 FX_TRANSITION_CLASS(TfxBlurTransition)
