@@ -109,7 +109,7 @@ GLuint Link(GLuint vs, GLuint fs, const char* name) {
   return 0;
 }
 
-GLuint NewTexture(int w, int h, const void* pixels) {
+GLuint NewTexture(int w, int h, const void* pixels, GLint format = GL_RGBA8) {
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
@@ -118,7 +118,7 @@ GLuint NewTexture(int w, int h, const void* pixels) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+  glTexImage2D(GL_TEXTURE_2D, 0, format, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
   return t;
 }
 
@@ -414,7 +414,9 @@ void TfxShaderDeviceGL::BindInternal(const std::string& name) {
   DeleteTexture(FInternalTex);
   const TfxRawPicture pic = LoadRawPicture(name);
   glActiveTexture(GL_TEXTURE0);
-  FInternalTex = NewTexture(pic.Width, pic.Height, pic.Pixels);
+  // 16 bits: programs use filtered noise as offsets, and some drivers filter
+  // 8-bit textures to 8-bit results, which makes the offsets step visibly.
+  FInternalTex = NewTexture(pic.Width, pic.Height, pic.Pixels, GL_RGBA16);
   FLoadedInternalName = name;
   ++FInternalLoads;
 }
