@@ -5,25 +5,15 @@
 
 #include "effects/fx_cat_transition.h"
 
-#define FX_TRANSITION_CLASS(Cls)                   \
-  class Cls : public TfxShaderFilter {             \
-   public:                                         \
-    static constexpr const char* ClassName = #Cls; \
-    static TfxFilterRec FilterAttr();              \
-    Cls();                                         \
-  };
-
-FX_TRANSITION_CLASS(TfxBlurTransition)
-FX_TRANSITION_CLASS(TfxRippleTransition)
-FX_TRANSITION_CLASS(TfxRotateCrumbleTransition)
-FX_TRANSITION_CLASS(TfxSaturateTransition)
-FX_TRANSITION_CLASS(TfxSlideInTransition)
-FX_TRANSITION_CLASS(TfxSwirlTransition)
-FX_TRANSITION_CLASS(TfxWaterTransition)
-FX_TRANSITION_CLASS(TfxWaveTransition)
-FX_TRANSITION_CLASS(TfxLineTransition)
-
-#undef FX_TRANSITION_CLASS
+FX_TRANSITION_CLASS(TfxBlurTransition);
+FX_TRANSITION_CLASS(TfxRippleTransition);
+FX_TRANSITION_CLASS(TfxRotateCrumbleTransition);
+FX_TRANSITION_CLASS(TfxSaturateTransition);
+FX_TRANSITION_CLASS(TfxSlideInTransition);
+FX_TRANSITION_CLASS(TfxSwirlTransition);
+FX_TRANSITION_CLASS(TfxWaterTransition);
+FX_TRANSITION_CLASS(TfxWaveTransition);
+FX_TRANSITION_CLASS(TfxLineTransition);
 
 // Wiggle and Shape read a noise seed from c[1], where their descriptors have
 // no value (position 1 is "Target"); they bind a fixed seed there themselves,

@@ -44,8 +44,15 @@ glsl::vec4f SampleTexture(const TfxCpuTexture& t, glsl::vec2f uv) {
   const float fx = uv.x * float(t.W) - 0.5f;
   const float fy = uv.y * float(t.H) - 0.5f;
   if (!std::isfinite(fx) || !std::isfinite(fy)) return glsl::vec4f(0.f);
-  const float x0f = std::floor(fx), y0f = std::floor(fy);
-  const float ax = fx - x0f, ay = fy - y0f;
+  float x0f = std::floor(fx), y0f = std::floor(fy);
+  float ax = fx - x0f, ay = fy - y0f;
+  // A coordinate a rounding error away from a texel centre is that centre, as
+  // on a GPU, whose filter weights have a few bits of sub-texel precision only.
+  constexpr float kSnap = 1.f / 4096.f;
+  if (ax < kSnap) ax = 0.f;
+  if (ax > 1.f - kSnap) ax = 0.f, x0f += 1.f;
+  if (ay < kSnap) ay = 0.f;
+  if (ay > 1.f - kSnap) ay = 0.f, y0f += 1.f;
   const int x0 = Wrap(x0f, t.W), y0 = Wrap(y0f, t.H);
   const int x1 = x0 + 1 == t.W ? 0 : x0 + 1, y1 = y0 + 1 == t.H ? 0 : y0 + 1;
   const uint32_t* r0 = t.Px.data() + size_t(y0) * size_t(t.W);
