@@ -112,8 +112,8 @@ vec4<T> WrapKernel(const TfxFrag<T>& f) {
   const T left = Bezier(t, f.c(0).x, f.c(1).x, f.c(2).x, f.c(3).x);
   const T right = Bezier(t, f.c(4).x, f.c(5).x, f.c(6).x, f.c(7).x);
   const T span = right - left;
-  const bool inside = left <= f.uv.x && f.uv.x <= right;
-  const T x = select(span > T(0), (f.uv.x - left) / span, f.uv.x);
+  const bool inside = span > T(0) && left <= f.uv.x && f.uv.x <= right;
+  const T x = (f.uv.x - left) / select(span > T(0), span, T(1));
   return select(inside, f.Texture0(vec2<T>(x, f.uv.y)), vec4<T>(T(0)));
 }
 
@@ -149,18 +149,17 @@ TfxValueRec AspectRatioValue() {
 TfxValueRec MagnificationValue() {
   return FloatValue("Magnification", "The magnification factor.", 2, 1, 5);
 }
-TfxValueRec StrengthValue(double def, double min) {
-  return FloatValue("Strength", "The amount of twist to the spiral.", def, min, 70);
+TfxValueRec TwistStrengthValue(double def) {
+  return FloatValue("Strength", "The amount of twist to the spiral.", def, -70, 70);
 }
 }  // namespace
 
 TfxFilterRec TfxRippleFilter::FilterAttr() {
-  return MakeFilterRec("Ripple", "An effect that superimposes rippling waves upon the input.",
-                       {CenterValue(),
-                        FloatValue("Amplitude", "The amplitude of the ripples.", 0.1, 0, 1),
-                        FloatValue("Frequency", "The frequency of the ripples.", 70, 0, 100),
-                        FloatValue("Phase", "The phase of the ripples.", 0, -20, 20),
-                        AspectRatioValue()});
+  return MakeFilterRec(
+      "Ripple", "An effect that superimposes rippling waves upon the input.",
+      {CenterValue(), FloatValue("Amplitude", "The amplitude of the ripples.", 0.1, 0, 1),
+       FloatValue("Frequency", "The frequency of the ripples.", 70, 0, 100),
+       FloatValue("Phase", "The phase of the ripples.", 0, -20, 20), AspectRatioValue()});
 }
 TfxRippleFilter::TfxRippleFilter() : TfxShaderFilter(FilterAttr()) {
   CreatePass(1, FX_PROGRAM(Ripple));
@@ -168,7 +167,7 @@ TfxRippleFilter::TfxRippleFilter() : TfxShaderFilter(FilterAttr()) {
 
 TfxFilterRec TfxSwirlFilter::FilterAttr() {
   return MakeFilterRec("Swirl", "An effect that swirls the input in a spiral.",
-                       {CenterValue(), StrengthValue(10, -70), AspectRatioValue()});
+                       {CenterValue(), TwistStrengthValue(10), AspectRatioValue()});
 }
 TfxSwirlFilter::TfxSwirlFilter() : TfxShaderFilter(FilterAttr()) {
   CreatePass(1, FX_PROGRAM(Swirl));
@@ -222,21 +221,18 @@ TfxFilterRec TfxWaveFilter::FilterAttr() {
                   "their neighbor).",
                   64, 32, 256)});
 }
-TfxWaveFilter::TfxWaveFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(Wave));
-}
+TfxWaveFilter::TfxWaveFilter() : TfxShaderFilter(FilterAttr()) { CreatePass(1, FX_PROGRAM(Wave)); }
 
 TfxFilterRec TfxWrapFilter::FilterAttr() {
-  return MakeFilterRec(
-      "Wrap", "Wrap image by two Bezier curves.",
-      {FloatValue("LeftStart", "Left wrap curve start point", 0, 0, 1),
-       FloatValue("LeftControl1", "Left wrap curve control point 1", 0.25, 0, 1),
-       FloatValue("LeftControl2", "Left wrap curve control point 2", 0.25, 0, 1),
-       FloatValue("LeftEnd", "Left wrap curve end point", 0, 0, 1),
-       FloatValue("RightStart", "Right wrap curve start point", 1, 0, 1),
-       FloatValue("RightControl1", "Right wrap curve control point 1", 0.75, 0, 1),
-       FloatValue("RightControl2", "Right wrap curve control point 2", 0.75, 0, 1),
-       FloatValue("RightEnd", "Right wrap curve end point", 1, 0, 1)});
+  return MakeFilterRec("Wrap", "Wrap image by two Bezier curves.",
+                       {FloatValue("LeftStart", "Left wrap curve start point", 0, 0, 1),
+                        FloatValue("LeftControl1", "Left wrap curve control point 1", 0.25, 0, 1),
+                        FloatValue("LeftControl2", "Left wrap curve control point 2", 0.25, 0, 1),
+                        FloatValue("LeftEnd", "Left wrap curve end point", 0, 0, 1),
+                        FloatValue("RightStart", "Right wrap curve start point", 1, 0, 1),
+                        FloatValue("RightControl1", "Right wrap curve control point 1", 0.75, 0, 1),
+                        FloatValue("RightControl2", "Right wrap curve control point 2", 0.75, 0, 1),
+                        FloatValue("RightEnd", "Right wrap curve end point", 1, 0, 1)});
 }
 TfxWrapFilter::TfxWrapFilter() : TfxShaderFilter(FilterAttr()) {
   FAntiAlise = true;
@@ -248,19 +244,18 @@ TfxFilterRec TfxBandedSwirlFilter::FilterAttr() {
       "BandedSwirl",
       "An effect that swirls the input in alternating clockwise and counterclockwise bands.",
       {CenterValue(), FloatValue("Bands", "The number of bands in the swirl.", 10, 0, 20),
-       StrengthValue(30, -70), AspectRatioValue()});
+       TwistStrengthValue(30), AspectRatioValue()});
 }
 TfxBandedSwirlFilter::TfxBandedSwirlFilter() : TfxShaderFilter(FilterAttr()) {
   CreatePass(1, FX_PROGRAM(BandedSwirl));
 }
 
 TfxFilterRec TfxPinchFilter::FilterAttr() {
-  return MakeFilterRec(
-      "Pinch", "An effect that pinches a circular region.",
-      {PointValue("Center", "The center point of the pinched region.", 150, 150),
-       FloatValue("Radius", "The radius of the pinched region.", 0.25, 0, 1),
-       FloatValue("Strength", "The amount of twist to the spiral.", 10, 0, 20),
-       AspectRatioValue()});
+  return MakeFilterRec("Pinch", "An effect that pinches a circular region.",
+                       {PointValue("Center", "The center point of the pinched region.", 150, 150),
+                        FloatValue("Radius", "The radius of the pinched region.", 0.25, 0, 1),
+                        FloatValue("Strength", "The amount of twist to the spiral.", 10, 0, 20),
+                        AspectRatioValue()});
 }
 TfxPinchFilter::TfxPinchFilter() : TfxShaderFilter(FilterAttr()) {
   CreatePass(1, FX_PROGRAM(Pinch));

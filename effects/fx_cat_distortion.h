@@ -6,12 +6,12 @@
 #include "effects/fx_effect.h"
 
 // The nine classes differ only in their descriptor and program.
-#define FX_DISTORTION_FILTER(Cls)                         \
-  class Cls : public TfxShaderFilter {                    \
-   public:                                                \
-    static constexpr const char* ClassName = #Cls;        \
-    static TfxFilterRec FilterAttr();                     \
-    Cls();                                                \
+#define FX_DISTORTION_FILTER(Cls)                  \
+  class Cls : public TfxShaderFilter {             \
+   public:                                         \
+    static constexpr const char* ClassName = #Cls; \
+    static TfxFilterRec FilterAttr();              \
+    Cls();                                         \
   };
 
 FX_DISTORTION_FILTER(TfxRippleFilter)

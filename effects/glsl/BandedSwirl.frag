@@ -2,15 +2,20 @@
 // BandedSwirl: c[0].xy Center, c[1].x Bands, c[2].x Strength, c[3].x AspectRatio.
 // A swirl whose direction alternates in rings: a trapezoid wave between 1 and -1
 // over the fractional ring position. Positions off the picture wrap.
-in vec2 uv;
+in vec2 uv;  // unused: see p below
 uniform vec4 c[16];
 uniform sampler2D Texture0;
 out vec4 fragColor;
 
 void main() {
+  // The band ramps make the angle change by hundreds of radians per picture
+  // width, so the last bit of an interpolated uv moves the sample by a texel.
+  // The pixel centre divided by the size (input and output sizes agree) is the
+  // exact (x + 0.5) / W the CPU kernel starts from.
+  vec2 p = gl_FragCoord.xy / vec2(textureSize(Texture0, 0));
   vec2 center = c[0].xy;
   float ar = c[3].x;
-  vec2 d = vec2(uv.x - center.x, (uv.y - center.y) / ar);
+  vec2 d = vec2(p.x - center.x, (p.y - center.y) / ar);
   float dist = length(d);
   // atan(0, 0) is undefined; the centre stays in place whatever its angle.
   float theta = dist > 0.0 ? atan(d.y, d.x) : 0.0;

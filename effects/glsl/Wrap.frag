@@ -17,8 +17,8 @@ void main() {
   float left = Bezier(t, c[0].x, c[1].x, c[2].x, c[3].x);
   float right = Bezier(t, c[4].x, c[5].x, c[6].x, c[7].x);
   float span = right - left;
-  bool inside = left <= uv.x && uv.x <= right;
-  // Where the curves meet the span has no width; that point keeps its own texel.
-  float x = span > 0.0 ? (uv.x - left) / span : uv.x;
+  // Where the curves meet or cross the span has no width and shows nothing.
+  bool inside = span > 0.0 && left <= uv.x && uv.x <= right;
+  float x = (uv.x - left) / (span > 0.0 ? span : 1.0);
   fragColor = inside ? texture(Texture0, vec2(x, uv.y)) : vec4(0.0);
 }
