@@ -13,55 +13,6 @@
 // ---------------------------------------------------------------------------
 // Sampling
 
-namespace {
-// v / 255 for every byte, exactly as the division gives it.
-struct TUnorm8 {
-  float V[256];
-  TUnorm8() {
-    for (int i = 0; i < 256; ++i) V[i] = float(i) / 255.f;
-  }
-};
-const TUnorm8 kUnorm8;
-
-inline glsl::vec4f Texel(uint32_t p) {
-  return {kUnorm8.V[(p >> 16) & 255], kUnorm8.V[(p >> 8) & 255], kUnorm8.V[p & 255],
-          kUnorm8.V[p >> 24]};
-}
-
-// Index i modulo n, for any finite i (huge ones through fmod, to stay defined).
-inline int Wrap(float i, int n) {
-  if (std::fabs(i) < 1e9f) {
-    const int m = int(i) % n;
-    return m < 0 ? m + n : m;
-  }
-  const double m = std::fmod(double(i), double(n));
-  return int(m < 0 ? m + n : m);
-}
-}  // namespace
-
-glsl::vec4f SampleTexture(const TfxCpuTexture& t, glsl::vec2f uv) {
-  if (t.Empty()) return glsl::vec4f(0.f);
-  const float fx = uv.x * float(t.W) - 0.5f;
-  const float fy = uv.y * float(t.H) - 0.5f;
-  if (!std::isfinite(fx) || !std::isfinite(fy)) return glsl::vec4f(0.f);
-  float x0f = std::floor(fx), y0f = std::floor(fy);
-  float ax = fx - x0f, ay = fy - y0f;
-  // A coordinate a rounding error away from a texel centre is that centre, as
-  // on a GPU, whose filter weights have a few bits of sub-texel precision only.
-  constexpr float kSnap = 1.f / 4096.f;
-  if (ax < kSnap) ax = 0.f;
-  if (ax > 1.f - kSnap) ax = 0.f, x0f += 1.f;
-  if (ay < kSnap) ay = 0.f;
-  if (ay > 1.f - kSnap) ay = 0.f, y0f += 1.f;
-  const int x0 = Wrap(x0f, t.W), y0 = Wrap(y0f, t.H);
-  const int x1 = x0 + 1 == t.W ? 0 : x0 + 1, y1 = y0 + 1 == t.H ? 0 : y0 + 1;
-  const uint32_t* r0 = t.Px.data() + size_t(y0) * size_t(t.W);
-  const uint32_t* r1 = t.Px.data() + size_t(y1) * size_t(t.W);
-  const glsl::vec4f top = glsl::mix(Texel(r0[x0]), Texel(r0[x1]), ax);
-  const glsl::vec4f bottom = glsl::mix(Texel(r1[x0]), Texel(r1[x1]), ax);
-  return glsl::mix(top, bottom, ay);
-}
-
 // ---------------------------------------------------------------------------
 // A small pool that runs a row function over all rows of a pass.
 
