@@ -1,0 +1,41 @@
+// Category "Blur": GaussianBlur, BoxBlur, DirectionalBlur, RadialBlur.
+#pragma once
+
+#include "effects/fx_effect.h"
+
+// Separable blur in two passes, horizontal then vertical; its one value reaches
+// the programs only as a step length, so it binds its own constants.
+class TfxGaussianBlurFilter : public TfxShaderFilter {
+ public:
+  static constexpr const char* ClassName = "TfxGaussianBlurFilter";
+  static TfxFilterRec FilterAttr();
+  TfxGaussianBlurFilter();
+  void PreparePass() override;
+};
+
+// The program of a Gaussian pass (1 horizontal, 2 vertical). On the CPU device
+// it runs as a row function that hoists the per-row and per-column sampling
+// work; with kernelOnly it runs the plain per-pixel kernel, which gives the same
+// pixels and serves to check that.
+TfxProgramCode GaussianBlurProgram(int pass, bool kernelOnly = false);
+
+class TfxBlurFilter : public TfxShaderFilter {
+ public:
+  static constexpr const char* ClassName = "TfxBlurFilter";
+  static TfxFilterRec FilterAttr();
+  TfxBlurFilter();
+};
+
+class TfxDirectionalBlurFilter : public TfxShaderFilter {
+ public:
+  static constexpr const char* ClassName = "TfxDirectionalBlurFilter";
+  static TfxFilterRec FilterAttr();
+  TfxDirectionalBlurFilter();
+};
+
+class TfxZoomBlurFilter : public TfxShaderFilter {
+ public:
+  static constexpr const char* ClassName = "TfxZoomBlurFilter";
+  static TfxFilterRec FilterAttr();
+  TfxZoomBlurFilter();
+};
