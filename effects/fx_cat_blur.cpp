@@ -16,24 +16,28 @@ constexpr float kGaussWeight[19] = {0.03887254f,  0.043173481f, 0.04736194f,  0.
                                     0.060626529f, 0.058062654f, 0.05492492f,  0.051319249f,
                                     0.04736194f,  0.043173481f, 0.03887254f};
 
-template <class T>
-vec4<T> GaussianBlur_pass1Kernel(const TfxFrag<T>& f) {
+// Nineteen taps along one axis at -8..+10 steps of 1 / c[0].x, each position
+// clamped to 0..1.
+template <class T, bool Vertical>
+vec4<T> GaussianTaps(const TfxFrag<T>& f) {
   const T step = T(1) / f.c(0).x;
-  const T y = saturate(f.uv.y);
   vec4<T> sum(0);
-  for (int i = 0; i < 19; ++i)
-    sum += f.Texture0(vec2<T>(saturate(f.uv.x + T(i - 8) * step), y)) * T(kGaussWeight[i]);
+  for (int i = 0; i < 19; ++i) {
+    const T o = T(i - 8) * step;
+    const vec2<T> q = Vertical ? vec2<T>(f.uv.x, f.uv.y + o) : vec2<T>(f.uv.x + o, f.uv.y);
+    sum += f.Texture0(vec2<T>(saturate(q.x), saturate(q.y))) * T(kGaussWeight[i]);
+  }
   return sum;
 }
 
 template <class T>
+vec4<T> GaussianBlur_pass1Kernel(const TfxFrag<T>& f) {
+  return GaussianTaps<T, false>(f);
+}
+
+template <class T>
 vec4<T> GaussianBlur_pass2Kernel(const TfxFrag<T>& f) {
-  const T step = T(1) / f.c(0).x;
-  const T x = saturate(f.uv.x);
-  vec4<T> sum(0);
-  for (int i = 0; i < 19; ++i)
-    sum += f.Texture0(vec2<T>(x, saturate(f.uv.y + T(i - 8) * step))) * T(kGaussWeight[i]);
-  return sum;
+  return GaussianTaps<T, true>(f);
 }
 
 // The CPU device runs the Gaussian passes through these row functions rather
