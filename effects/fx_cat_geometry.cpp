@@ -296,6 +296,9 @@ TfxCropFilter::TfxCropFilter() : TfxShaderFilter(FilterAttr()) {
 }
 
 void TfxCropFilter::CalcOutputSize(int& width, int& height) {
+  // An empty picture has nothing to crop (and its points would not normalise).
+  width = height = 0;
+  if (GetObjectWidth(FInput) <= 0 || GetObjectHeight(FInput) <= 0) return;
   const TfxPoint lt = GetPointValue("LeftTop"), rb = GetPointValue("RightBottom");
   RoundOutputSize(TExt(rb.X) - lt.X, TExt(rb.Y) - lt.Y, width, height);
 }

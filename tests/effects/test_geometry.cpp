@@ -253,6 +253,7 @@ TEST(GeometrySizes, RoundingAndEmptyOutputs) {
       {"crop narrower than half a pixel", crop({10, 10}, {10.5f, 20})},
       {"crop turned inside out", crop({30, 20}, {10, 5})},
       {"crop of 65535 x 65535", crop({0, 0}, {65535, 65535})},
+      {"crop of an empty picture", RunFilter("Crop", TfxTestBitmap(0, 30))},
       {"affine shrunk below half a pixel",
        RunFilter("AffineTransform", StructuredPicture(6, 6), {{"Scale", 0.05}})},
       {"perspective onto a line",
