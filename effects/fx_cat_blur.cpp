@@ -63,24 +63,17 @@ TAxis AxisOf(float q, int n) {
   int i = int(t);
   if (float(i) > t) --i;
   r.A = t - float(i);
+  // Snapped to the texel centre as SampleTexture does.
+  constexpr float kSnap = 1.f / 4096.f;
+  if (r.A < kSnap) r.A = 0.f;
+  if (r.A > 1.f - kSnap) r.A = 0.f, ++i;
   r.I0 = i < 0 ? i + n : i;
   r.I1 = i + 1 >= n ? i + 1 - n : i + 1;
   return r;
 }
 
-struct TByteToUnit {
-  float V[256];
-  TByteToUnit() {
-    for (int i = 0; i < 256; ++i) V[i] = float(i) / 255.f;
-  }
-};
-const TByteToUnit kUnit;
-
-inline vec4f Texel(uint32_t p) {
-  return {kUnit.V[(p >> 16) & 255], kUnit.V[(p >> 8) & 255], kUnit.V[p & 255], kUnit.V[p >> 24]};
-}
-
 inline vec4f Bilinear(const TfxCpuTexture& t, const TAxis& x, const TAxis& y) {
+  using fx_cpu_detail::Texel;
   if (!x.Finite || !y.Finite) return vec4f(0.f);
   const uint32_t* r0 = t.Px.data() + size_t(y.I0) * size_t(t.W);
   const uint32_t* r1 = t.Px.data() + size_t(y.I1) * size_t(t.W);
