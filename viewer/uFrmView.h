@@ -1,0 +1,197 @@
+// The main window: the 3D scene with its camera rig and floating picture
+// layer, the HUD layers and their controls, the menus, the timers, the effect
+// gallery with pointer and automatic control, and the view settings.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointF>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/scene/dx_scene.h"
+#include "platform/scene/vx_hud.h"
+#include "viewer/view_gallery.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QTimer;
+class TvxImageFXEffect;
+
+class TFrmView : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TFrmView(QWidget* owner = nullptr);
+  ~TFrmView() override;
+
+  // --- Components, named as the window description names them -------------
+  TdxScene* dxScene1 = nullptr;
+  TdxVisualObject* Root1 = nullptr;
+  TdxDummy* Dummy1 = nullptr;
+  TdxDummy* Dummy2 = nullptr;
+  TdxCamera* Camera1 = nullptr;
+  TdxObjectLayer* FrameLayer = nullptr;
+  TvxLayout* Root3 = nullptr;
+  TvxImage* imgView = nullptr;
+
+  TdxGUIObjectLayer* pnTop = nullptr;
+  TvxLayout* Root2 = nullptr;
+  TvxCompoundTrackBar* CompoundTrackBar1 = nullptr;
+  TvxHudCheckBox* cbxMouse = nullptr;
+  TvxHudLabel* lbEffects = nullptr;
+  TvxHudComboBox* cbxEffects = nullptr;
+
+  TdxGUIObjectLayer* pnMovie = nullptr;
+  TvxLayout* Root4 = nullptr;
+  TvxHudTrackBar* VolumeBar = nullptr;
+  TvxHudTrackBar* PositionTrack = nullptr;
+  TvxHudCircleButton* btnPlay = nullptr;
+  TvxHudCircleButton* btnPause = nullptr;
+  TvxHudCircleButton* btnStop = nullptr;
+
+  TdxGUIObjectLayer* pnThumbs = nullptr;
+  TvxLayout* Root5 = nullptr;
+  TvxControl* imgThumbs = nullptr;
+
+  TdxGUIObjectLayer* pnLeft = nullptr;
+  TvxLayout* Root6 = nullptr;
+  TvxHudTrackBar* tbRotateY = nullptr;
+  TvxHudTrackBar* tbRotateZ = nullptr;
+  TvxHudTrackBar* tbRotateX = nullptr;
+
+  TdxGUIObjectLayer* pnRigth = nullptr;
+  TvxLayout* Root7 = nullptr;
+  TvxHudTrackBar* tbPositionZ = nullptr;
+  TvxHudTrackBar* tbPositionY = nullptr;
+  TvxHudTrackBar* tbPositionX = nullptr;
+
+  TdxGUIObjectLayer* GUIObjectLayer1 = nullptr;
+  TvxLayout* Root8 = nullptr;
+  TvxHudTrackBar* tbScaleX = nullptr;
+  TvxHudTrackBar* tbScaleY = nullptr;
+  TvxHudTrackBar* tbScaleZ = nullptr;
+  TvxHudComboColorBox* HudComboColorBox1 = nullptr;
+  TvxHudComboColorBox* HudComboColorBox2 = nullptr;
+
+  QWidget* VideoWindow1 = nullptr;
+  QWidget* ImageEnView1 = nullptr;
+  QTimer* Timer1 = nullptr;
+  QTimer* tmrEffects = nullptr;
+
+  QMenuBar* mnMenu = nullptr;
+  QMenu* A1 = nullptr;
+  QAction* mnFiles = nullptr;
+  QAction* mnFolder = nullptr;
+  QAction* N1 = nullptr;
+  QAction* mnMovies = nullptr;
+  QMenu* C1 = nullptr;
+  QMenu* Q1 = nullptr;
+  QAction* mnQuality = nullptr;
+  QAction* HighQuality1 = nullptr;
+  QAction* SuperHighQuality1 = nullptr;
+  QMenu* I1 = nullptr;
+  QMenu* M1 = nullptr;
+  QAction* mnImageMode = nullptr;
+  QAction* N21 = nullptr;
+  QAction* N31 = nullptr;
+  QAction* N41 = nullptr;
+  QMenu* V1 = nullptr;
+  QAction* mnMovie = nullptr;
+  QAction* E1 = nullptr;
+  QMenu* S1 = nullptr;
+  QAction* mnSobre = nullptr;
+  QLabel* TitleItem0 = nullptr;  // "Pixomir 3D", left corner of the menu bar
+  QLabel* TitleItem1 = nullptr;  // developer credit, right corner
+
+  // The effect component of that name ("SmoothMagnifyEffect1"); nullptr if none.
+  TvxImageFXEffect* Effect(const std::string& name) const;
+  // Last pointer position seen on the scene root (the scene's centre before any).
+  QPointF LastPointer() const;
+  bool Pressed() const { return FPressed; }
+  bool Activated() const { return FActivate; }
+  bool InternalEngine() const { return FInternal; }
+
+  // --- Handlers -----------------------------------------------------------
+  void FormCreate(QObject* sender);
+  void FormActivate(QObject* sender);
+  void FormCloseQuery(QObject* sender, bool& canClose);
+  void FormDestroy(QObject* sender);
+
+  void cbxEffectsChange(QObject* sender);
+  void Root1MouseDown(QObject* sender, TvxMouseButton button, TvxShiftState shift, float x,
+                      float y, const TdxVector& rayPos, const TdxVector& rayDir);
+  void Root1MouseMove(QObject* sender, TvxShiftState shift, float x, float y,
+                      const TdxVector& rayPos, const TdxVector& rayDir);
+  void Root1MouseUp(QObject* sender, TvxMouseButton button, TvxShiftState shift, float x,
+                    float y, const TdxVector& rayPos, const TdxVector& rayDir);
+  void Root1MouseWheel(QObject* sender, TvxShiftState shift, int wheelDelta,
+                       const QPointF& mousePos, bool& handled);
+  void cbxMouseChange(QObject* sender);
+  void tmrEffectsTimer(QObject* sender);
+  void CompoundTrackBar1Change(QObject* sender);
+  void HudComboColorBox1Change(QObject* sender);
+  void HudComboColorBox2Change(QObject* sender);
+
+  void mnQualityClick(QObject* sender);
+  void mnImageModeClick(QObject* sender);
+  void tbRotateXChange(QObject* sender);
+  void tbRotateYChange(QObject* sender);
+  void tbRotateZChange(QObject* sender);
+  void tbScaleXChange(QObject* sender);
+  void tbScaleYChange(QObject* sender);
+  void tbScaleZChange(QObject* sender);
+  void tbPositionXChange(QObject* sender);
+  void tbPositionYChange(QObject* sender);
+  void tbPositionZChange(QObject* sender);
+  void mnSobreClick(QObject* sender);
+
+  // The about box's two lines.
+  static QString AboutText();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  class TEffectBindings;
+
+  void BuildScene();
+  void BuildTopBar();
+  void BuildMovieBar();
+  void BuildThumbs();
+  void BuildSideBars();
+  void BuildBottomBar();
+  void BuildEffects();
+  void BuildOutsideScene();
+  void BuildMenus();
+  void BindEvents();
+  void LoadDefaultPicture();
+  TdxGUIObjectLayer* MakeHudLayer(const char* name, const char* rootName, TvxAlign align,
+                                  float width, float height, int dockOrder, TvxLayout*& root);
+  void SetLayerTransform(QObject* slider);
+
+  // Which video engine is active (true: internal).
+  bool FInternal = false;
+  // True from the first activation on.
+  bool FActivate = false;
+  // True while a user's seek on the internal engine runs.
+  bool FUserChange = false;
+  // Pointer position of the last press or drag step (Z always 0).
+  TdxVector FDown;
+  bool FPressed = false;
+  std::optional<QPointF> FLastPointer;
+
+  TRandom FRandom;
+  std::unique_ptr<TEffectBindings> FEffects;
+  TdxMouseMoveEvent FMouseMoveBinding;
+  QActionGroup* FQualityGroup = nullptr;
+  QActionGroup* FImageModeGroup = nullptr;
+};
