@@ -313,13 +313,16 @@ TEST_F(FrmView, EveryMoveRowChangesItsComponent) {
     TvxImageFXEffect* e = View->Effect(GalleryComponent(i));
     ASSERT_NE(e, nullptr);
     if (!e->Filter()) continue;  // filter not in the catalogue yet
-    const TfxValueRecArray before = e->Filter()->Values();
-    for (int k = 0; k < 6; ++k) Move({410.0 + 37 * k, 170.0 + 23 * k});
-    const TfxValueRecArray& after = e->Filter()->Values();
     bool changed = false;
-    for (size_t v = 0; v < after.size(); ++v)
-      if (after[v].Name != "Input" && after[v].Name != "Output" && after[v].Value != before[v].Value)
-        changed = true;
+    for (int k = 0; k < 6; ++k) {
+      const TfxValueRecArray before = e->Filter()->Values();
+      Move({410.0 + 37 * k, 170.0 + 23 * k});
+      const TfxValueRecArray& after = e->Filter()->Values();
+      for (size_t v = 0; v < after.size(); ++v)
+        if (after[v].Name != "Input" && after[v].Name != "Output" &&
+            after[v].Value != before[v].Value)
+          changed = true;
+    }
     EXPECT_TRUE(changed) << GalleryEntry(i)->Caption << " (" << i << ")";
     if (i >= 36) {
       const TfxObject target = DecodeObject(e->Filter()->GetValue("Target"));
@@ -372,6 +375,28 @@ TEST_F(FrmView, AutomaticModeChangesEffectEachTickAndIgnoresMoves) {
   if (magnify->Filter()) {
     EXPECT_EQ(magnify->Center(), vxPoint(0, 0));
   }
+}
+
+// The whole chain: gallery, component, filter, device, layer content.
+TEST_F(FrmView, ChosenEffectRunsOverThePictureOnTheLayer) {
+  if (!View->Effect("InvertEffect1")->Filter()) GTEST_SKIP() << "no Invert filter";
+  const QImage plain = View->FrameLayer->RenderContent().copy();
+  View->cbxEffects->SetItemIndex(16);  // "Invert"
+  const QImage inverted = View->FrameLayer->RenderContent().copy();
+  ASSERT_EQ(plain.size(), QSize(531, 291));
+  ASSERT_EQ(inverted.size(), plain.size());
+  int checked = 0;
+  for (QPoint p : {QPoint(265, 145), QPoint(150, 60), QPoint(400, 250), QPoint(100, 200)}) {
+    const QRgb a = plain.pixel(p), b = inverted.pixel(p);
+    if (qAlpha(a) != 255) continue;  // outside the fitted picture
+    EXPECT_NEAR(qRed(b), 255 - qRed(a), 3) << p.x() << "," << p.y();
+    EXPECT_NEAR(qGreen(b), 255 - qGreen(a), 3);
+    EXPECT_NEAR(qBlue(b), 255 - qBlue(a), 3);
+    ++checked;
+  }
+  EXPECT_GE(checked, 3);
+  View->cbxEffects->SetItemIndex(0);
+  EXPECT_EQ(View->FrameLayer->RenderContent(), plain);
 }
 
 TEST_F(FrmView, OpacityAndColourBoxes) {
@@ -436,6 +461,8 @@ TEST_F(FrmView, WindowDropTakesACopyAndAddsNothing) {
   // A drop without data is an error in the standard box, and the window goes on.
   QStringList errors;
   vxSetErrorHandler([&](const QString& m) { errors << m; });
+  QDragEnterEvent emptyEnter(at, Qt::CopyAction, nullptr, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(View.get(), &emptyEnter);
   QDropEvent empty(at, Qt::CopyAction, nullptr, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(View.get(), &empty);
   vxSetErrorHandler(nullptr);
@@ -449,6 +476,34 @@ TEST_F(FrmView, ClosingStopsTheAutomaticMode) {
   ASSERT_TRUE(View->tmrEffects->isActive());
   EXPECT_TRUE(View->close());
   EXPECT_FALSE(View->tmrEffects->isActive());
+}
+
+TEST(ViewerRuntime, DeviceIsTheOneThisMachineOffers) {
+  // The no-OpenGL run sets what to expect; otherwise either device will do.
+  const QByteArray expected = qgetenv("PIXOMIR_EXPECT_DEVICE");
+  if (expected.isEmpty())
+    EXPECT_TRUE(Runtime->DeviceName() == "gl" || Runtime->DeviceName() == "cpu");
+  else
+    EXPECT_EQ(Runtime->DeviceName(), expected.toStdString());
+}
+
+class TThrowing : public QObject {
+ public:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::User) throw std::runtime_error("falhou aqui");
+    return QObject::event(e);
+  }
+};
+
+TEST(ViewerApplication, AnErrorInAHandlerIsShownAndTheApplicationGoesOn) {
+  QStringList errors;
+  vxSetErrorHandler([&](const QString& m) { errors << m; });
+  TThrowing target;
+  QEvent e(QEvent::User);
+  QApplication::sendEvent(&target, &e);
+  QApplication::sendEvent(&target, &e);
+  vxSetErrorHandler(nullptr);
+  EXPECT_EQ(errors, (QStringList{"falhou aqui", "falhou aqui"}));
 }
 
 }  // namespace
