@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -443,6 +444,27 @@ TEST_F(FrmView, ViewSettingsDriveSceneImageAndLayer) {
   EXPECT_FLOAT_EQ(l->Position().X(), -0.5f);
   EXPECT_FLOAT_EQ(l->Position().Y(), 0);
   EXPECT_FLOAT_EQ(l->Position().Z(), 0.25f);
+}
+
+TEST_F(FrmView, ActivationFocusAndTheAboutBox) {
+  EXPECT_EQ(View->focusWidget(), Scene());
+  View->activateWindow();
+  if (QTest::qWaitForWindowActive(View.get())) {
+    EXPECT_TRUE(View->Activated());
+  }
+
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    seen = true;
+    EXPECT_EQ(box->icon(), QMessageBox::Information);
+    EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    EXPECT_EQ(box->text().split('\n').size(), 2);
+    box->accept();
+  });
+  View->mnSobre->trigger();
+  EXPECT_TRUE(seen);
 }
 
 TEST_F(FrmView, WindowDropTakesACopyAndAddsNothing) {
