@@ -80,7 +80,8 @@ class TvxControl : public QWidget {
   // into the effect bitmap, the effects run over it in child order and the
   // result is drawn in its place with the control's opacity; while nothing
   // changed the last result is drawn again.
-  void PaintTo(QPainter& painter);
+  // `children`: also paint child widgets (off screen, where Qt does not).
+  void PaintTo(QPainter& painter, bool children = false);
 
   // Places docked children (see vxDock), then applies their geometry.
   void Realign();
@@ -93,6 +94,12 @@ class TvxControl : public QWidget {
  protected:
   // The control's own look, in unrotated coordinates (0,0)-(Size).
   virtual void PaintContent(QPainter& painter);
+  // Held while the control is painted and its effects run (a picture that
+  // other threads write); none by default.
+  virtual QMutex* PaintLock() { return nullptr; }
+  // The picture behind the control changed: drop what was derived from it.
+  virtual void Invalidate() {}
+  void RequestPaint();
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   // Showing or hiding a docked control re-docks its container.
@@ -101,7 +108,8 @@ class TvxControl : public QWidget {
   void ChildRealign();
 
  private:
-  void RunEffects(const std::vector<TvxEffect*>& effects);
+  void RunEffects(const std::vector<TvxEffect*>& effects, bool children);
+  void PaintPlain(QPainter& painter, bool children);
 
   QPointF FPosition;
   QSizeF FSize{100, 100};
@@ -147,11 +155,14 @@ class TvxImage : public TvxControl {
 
  protected:
   void PaintContent(QPainter& painter) override;
+  QMutex* PaintLock() override { return &FBitmapMutex; }
+  void Invalidate() override { FScaled = QImage(); }
 
  private:
   TvxBitmap FBitmap;
   QMutex FBitmapMutex;
   TvxImageWrap FWrap = vgImageFit;
+  QImage FScaled;  // the bitmap at its drawn size, while that differs from its own
 };
 
 // A vector glyph: a path filled with one colour, scaled to fit its box
