@@ -380,7 +380,10 @@ void TvxPath::PaintContent(QPainter& painter) {
 // ---------------------------------------------------------------------------
 // Effect base
 
-TvxEffect::TvxEffect(QObject* owner) : QObject(owner) {}
+// A new or departing effect changes what its owner shows.
+TvxEffect::TvxEffect(QObject* owner) : QObject(owner) { UpdateParentEffects(); }
+
+TvxEffect::~TvxEffect() { UpdateParentEffects(); }
 
 void TvxEffect::SetEnabled(bool enabled) {
   if (enabled == FEnabled) return;

@@ -192,6 +192,7 @@ class TvxEffect : public QObject {
 
  public:
   Q_INVOKABLE explicit TvxEffect(QObject* owner = nullptr);
+  ~TvxEffect() override;
 
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool enabled);  // re-processes the owner's effects

@@ -9,6 +9,7 @@
 
 #include "effects/fx_catalogue.h"
 #include "shader/fx_shader_cpu.h"
+#include "platform/scene/dx_shader_host.h"
 #include "platform/scene/vx_registry.h"
 #include "scene_bindings/dx_vgimagefx.h"
 #include "support/fx_test_support.h"
@@ -327,3 +328,30 @@ TEST_P(ImageFXFrame, RenderedFrameShowsTheEffect) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ImageFXFrame, testing::Values("gl", "cpu"));
+
+// Where no OpenGL 3.3 context can be made (ctest runs this once more with
+// Mesa held to OpenGL 2.1), the CPU device runs the effect and the painter
+// draws the scene; elsewhere whatever was chosen draws the same.
+TEST(Fallback, EffectsShowWithoutOpenGL33) {
+  RegisterImageFXEffects();
+  RegisterFilters();
+  const std::string made = CreateSceneShaderDevice();
+  ASSERT_FALSE(made.empty());
+  RegisterFilters();  // filters made after the device
+  TvxTestScene t;
+  FillHalves(t.Stage.imgView->Bitmap(), 531, 291, 0xFFC83C1E, 0xFF2080F0);
+  t.Stage.imgView->Repaint();
+  t.Frame();
+  TvxInvertEffect invert(t.Stage.imgView);  // a new effect shows at once
+  const QImage f = t.Frame();
+  const QRgb left = t.LayerPixel(f, 130, 145);
+  EXPECT_NEAR(qRed(left), 0x37, 2);
+  EXPECT_NEAR(qGreen(left), 0xC3, 2);
+  EXPECT_NEAR(qBlue(left), 0xE1, 2);
+  if (qEnvironmentVariableIsSet("PIXOMIR_EXPECT_FALLBACK")) {
+    if (t.Scene->UsesOpenGL()) GTEST_SKIP() << "this driver ignores the version limit";
+    EXPECT_EQ(made, "cpu");
+  }
+  invert.SetEnabled(false);
+  ShaderDevice.reset();
+}
