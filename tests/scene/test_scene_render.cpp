@@ -2,7 +2,11 @@
 // lighting, the effect painting rule, multisampling, and the painter path.
 #include <gtest/gtest.h>
 
+#include <QMutexLocker>
 #include <QTest>
+
+#include <stdexcept>
+#include <thread>
 
 #include "vx_test_scene.h"
 
@@ -161,4 +165,43 @@ TEST(SceneRender, OneSidedLayerHidesItsBack) {
   EXPECT_GT(Dist(t.Frame().pixel(683, 343), 0xFF1F07B5), 50);  // both sides by default
   t.Stage.FrameLayer->SetTwoSide(false);
   EXPECT_LE(Dist(t.Frame().pixel(683, 343), 0xFF1F07B5), 1);
+}
+
+TEST(SceneRender, FailingEffectIsReportedAndThePictureStays) {
+  struct TThrowing : TvxEffect {
+    using TvxEffect::TvxEffect;
+    void ProcessEffect(TvxCanvas*, TvxBitmap*, float) override {
+      throw std::runtime_error("no such resource");
+    }
+  };
+  QStringList reported;
+  vxSetErrorHandler([&](const QString& m) { reported << m; });
+  TvxTestScene t;
+  FillHalves(t.Stage.imgView->Bitmap(), 531, 291, kLeft, kRight);
+  auto* fx = new TThrowing(t.Stage.imgView);
+  fx->SetDisablePaint(true);
+  t.Stage.imgView->Repaint();
+  const QImage f = t.Frame();
+  EXPECT_LE(Dist(t.LayerPixel(f, 130, 145), kLeft), 1);
+  EXPECT_EQ(reported, QStringList({"no such resource"}));
+  t.Frame();
+  EXPECT_EQ(reported.size(), 1);  // reported once per processing, not per frame
+  vxSetErrorHandler(nullptr);
+}
+
+TEST(SceneRender, FramesFromAnotherThreadReachTheLayer) {
+  TvxTestScene t;
+  TvxImage* img = t.Stage.imgView;
+  FillHalves(img->Bitmap(), 531, 291, kLeft, kLeft);
+  img->Repaint();
+  t.Frame();
+  // A decoder thread writes the picture under its lock and asks for a repaint.
+  std::thread decoder([img] {
+    QMutexLocker lock(&img->BitmapMutex());
+    FillHalves(img->Bitmap(), 531, 291, kRight, kRight);
+    img->Repaint();
+  });
+  decoder.join();
+  QCoreApplication::processEvents();
+  EXPECT_LE(Dist(t.LayerPixel(t.Frame(), 265, 145), kRight), 1);
 }
