@@ -76,7 +76,17 @@ bool TvxBitmap::LoadFromFile(const QString& fileName, QString* error) {
                                  std::max(1, int(size.height() * k))));
     }
   }
+  // Formats without a scaled decode are read whole first: allow that up to
+  // the decode limit (the reader's own default refuses far smaller pictures).
+  const int oldLimit = QImageReader::allocationLimit();
+  QImageReader::setAllocationLimit(kMaxDecodeMiB);
   QImage img = reader.read();
+  QImageReader::setAllocationLimit(oldLimit);
+  if (!img.isNull() && double(img.width()) * img.height() > double(kMaxLoadPixels)) {
+    const double k = std::sqrt(double(kMaxLoadPixels) / (double(img.width()) * img.height()));
+    img = img.scaled(std::max(1, int(img.width() * k)), std::max(1, int(img.height() * k)),
+                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
   if (img.isNull() || img.width() <= 0 || img.height() <= 0) {
     if (error) *error = reader.errorString();
     return false;

@@ -50,8 +50,10 @@ class TvxBitmap {
   // it was and `error` (when given) says why.
   bool LoadFromFile(const QString& fileName, QString* error = nullptr);
 
-  // Decoded pictures are kept within this many pixels.
-  static constexpr int64_t kMaxLoadPixels = 64ll * 1024 * 1024;
+  // Loaded pictures are kept within this many pixels; a picture whose format
+  // must be decoded whole may take up to kMaxDecodeMiB while it is read.
+  static constexpr int64_t kMaxLoadPixels = 48ll * 1024 * 1024;
+  static constexpr int kMaxDecodeMiB = 1024;
 
  private:
   int FWidth = 0;
