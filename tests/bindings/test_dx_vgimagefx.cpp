@@ -257,6 +257,23 @@ TEST_F(ImageFX, EveryProcessEffectCallProcesses) {
   EXPECT_TRUE(empty2.IsEmpty());
 }
 
+TEST_F(ImageFX, TransitionTargetIsStretchedOverTheObject) {
+  TvxFadeTransitionEffect fade(&Owner);
+  if (!fade.Filter()) GTEST_SKIP() << "FadeTransition is not registered yet";
+  TvxBitmap target;
+  FillHalves(target, 300, 200, 0xFFFF0000, 0xFF0000FF);
+  fade.SetTarget(&target);
+  fade.SetProgress(100);
+  TvxBitmap visual(640, 480);
+  visual.Clear(0xFF00FF00);
+  fade.ProcessEffect(nullptr, &visual, 0);
+  ASSERT_EQ(visual.Width(), 640);
+  EXPECT_EQ(visual.Scanline(100)[100], 0xFFFF0000u);
+  EXPECT_EQ(visual.Scanline(400)[300], 0xFFFF0000u);
+  EXPECT_EQ(visual.Scanline(100)[340], 0xFF0000FFu);
+  EXPECT_EQ(visual.Scanline(470)[630], 0xFF0000FFu);
+}
+
 TEST_F(ImageFX, AdapterServesSceneBitmapsUntilUnregistered) {
   const TfxAdapter& a = VXBitmapAdapter;
   TvxBitmap b(5, 3);
