@@ -16,53 +16,10 @@
 #include "vx_test_scene.h"
 
 namespace {
-// A filter that only carries a descriptor: it stands in for catalogue
-// filters other work adds, so the accessors can be checked today.
-template <int N>
-class TStandIn : public TfxShaderFilter {
- public:
-  static constexpr const char* ClassName = "TStandIn";
-  static TfxFilterRec (*Attr)();
-  static TfxFilterRec FilterAttr() { return Attr(); }
-  TStandIn() : TfxShaderFilter(FilterAttr()) {}
-};
-template <int N>
-TfxFilterRec (*TStandIn<N>::Attr)() = nullptr;
-
-TfxFilterRec RippleAttr() {
-  return MakeFilterRec("Ripple", "stand-in",
-                       {PointValue("Center", "", 150, 150), FloatValue("Amplitude", "", 0.1, 0, 1),
-                        FloatValue("Frequency", "", 70, 0, 100), FloatValue("Phase", "", 0, -20, 20),
-                        FloatValue("AspectRatio", "", 1.5, 0.5, 2)});
-}
-TfxFilterRec RadialBlurAttr() {
-  return MakeFilterRec("RadialBlur", "stand-in",
-                       {PointValue("Center", "", 150, 150), FloatValue("BlurAmount", "", 1, 0.01, 10)});
-}
-TfxFilterRec SlideAttr() {
-  return MakeFilterRec("SlideTransition", "stand-in",
-                       {FloatValue("Progress", "", 30, 0, 100), PointValue("SlideAmount", "", 150, 150),
-                        TargetValue()});
-}
-TfxFilterRec BoxBlurAttr() {
-  return MakeFilterRec("BoxBlur", "stand-in", {FloatValue("BlurAmount", "", 1, 0.01, 10)});
-}
-
-template <int N>
-void StandInIfMissing(TfxFilterRec (*attr)()) {
-  if (FindFilterClass(attr().Name)) return;
-  TStandIn<N>::Attr = attr;
-  RegisterFilter("Test", FilterClassOf<TStandIn<N>>());
-}
-
-// The catalogue as registered now, plus stand-ins for what is not there yet.
+// A fresh registry with the whole catalogue (tests below empty it).
 void RegisterFilters() {
   DestroyFilterRegistry();
   RegisterCatalogue();
-  StandInIfMissing<0>(&RippleAttr);
-  StandInIfMissing<1>(&RadialBlurAttr);
-  StandInIfMissing<2>(&SlideAttr);
-  StandInIfMissing<3>(&BoxBlurAttr);
 }
 
 class ImageFX : public testing::Test {
@@ -91,9 +48,8 @@ TEST_F(ImageFX, ClassNamesNameTheirFilters) {
       {"TvxAffineTransformEffect", "AffineTransform"},
       {"TvxBandedSwirlTransitionEffect", "BandedSwirlTransition"},
   };
-  for (auto [cls, filter] : cases) EXPECT_EQ(TvxImageFXEffect::FilterNameOf(cls), filter);
-  // The four whose filters (or stand-ins) are registered find them.
-  for (auto [cls, filter] : std::vector(std::begin(cases), std::begin(cases) + 4)) {
+  for (auto [cls, filter] : cases) {
+    EXPECT_EQ(TvxImageFXEffect::FilterNameOf(cls), filter);
     std::unique_ptr<QObject> o(CreateVisualObject(cls, &Owner));
     auto* fx = qobject_cast<TvxImageFXEffect*>(o.get());
     ASSERT_NE(fx, nullptr) << cls;
@@ -102,8 +58,17 @@ TEST_F(ImageFX, ClassNamesNameTheirFilters) {
     EXPECT_TRUE(fx->DisablePaint());
     EXPECT_TRUE(fx->Enabled());
   }
-  // FillRGB is the opaque fill's registry name.
-  EXPECT_STREQ(FindFilterClass("FillRGB")->ClassName, "TfxFillOpaqueFilter");
+  // Registry names that differ from the filter classes' names.
+  const std::pair<const char*, const char*> classes[] = {
+      {"FillRGB", "TfxFillOpaqueFilter"},
+      {"RadialBlur", "TfxZoomBlurFilter"},
+      {"BoxBlur", "TfxBlurFilter"},
+      {"SlideTransition", "TfxSlideInTransition"},
+  };
+  for (auto [filter, cls] : classes) {
+    ASSERT_NE(FindFilterClass(filter), nullptr) << filter;
+    EXPECT_STREQ(FindFilterClass(filter)->ClassName, cls);
+  }
 }
 
 TEST_F(ImageFX, RegisteredInOrderUnderSceneCategories) {
@@ -159,7 +124,7 @@ TEST_F(ImageFX, PublishedPropertiesFollowTheFilterDescriptor) {
       }
     }
   }
-  EXPECT_GE(checked, 5);
+  EXPECT_EQ(checked, 57);  // the whole catalogue
 }
 
 TEST_F(ImageFX, RoundTripsClampAndRoundPoints) {
@@ -259,7 +224,7 @@ TEST_F(ImageFX, EveryProcessEffectCallProcesses) {
 
 TEST_F(ImageFX, TransitionTargetIsStretchedOverTheObject) {
   TvxFadeTransitionEffect fade(&Owner);
-  if (!fade.Filter()) GTEST_SKIP() << "FadeTransition is not registered yet";
+  ASSERT_NE(fade.Filter(), nullptr);
   TvxBitmap target;
   FillHalves(target, 300, 200, 0xFFFF0000, 0xFF0000FF);
   fade.SetTarget(&target);
