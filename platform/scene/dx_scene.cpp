@@ -1,0 +1,865 @@
+#include "platform/scene/dx_scene.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
+#include <QOpenGLVersionFunctionsFactory>
+#include <QPainter>
+#include <QUrl>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <map>
+
+#include "platform/scene/vx_hud.h"
+
+namespace {
+// Content generations are unique across layers, so a texture cached for a
+// destroyed layer never passes for a new layer's content.
+std::atomic<quint64> GContentGeneration{0};
+
+QVector4D PremultipliedColor(TvxColor c) {
+  const float a = float(c >> 24) / 255.f;
+  return QVector4D(float((c >> 16) & 255) / 255.f * a, float((c >> 8) & 255) / 255.f * a,
+                   float(c & 255) / 255.f * a, a);
+}
+
+TvxShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+  TvxShiftState s;
+  if (mods & Qt::ShiftModifier) s |= ssShift;
+  if (mods & Qt::AltModifier) s |= ssAlt;
+  if (mods & Qt::ControlModifier) s |= ssCtrl;
+  if (buttons & Qt::LeftButton) s |= ssLeft;
+  if (buttons & Qt::RightButton) s |= ssRight;
+  if (buttons & Qt::MiddleButton) s |= ssMiddle;
+  return s;
+}
+
+bool ButtonOf(Qt::MouseButton b, TvxMouseButton& out) {
+  switch (b) {
+    case Qt::LeftButton: out = mbLeft; return true;
+    case Qt::RightButton: out = mbRight; return true;
+    case Qt::MiddleButton: out = mbMiddle; return true;
+    default: return false;
+  }
+}
+
+TvxDragObject DragObjectOf(const QMimeData* mime) {
+  TvxDragObject d;
+  if (!mime) return d;
+  for (const QUrl& u : mime->urls())
+    if (u.isLocalFile()) d.Files << u.toLocalFile();
+  d.Text = mime->text();
+  return d;
+}
+
+TdxVector ToVector(const QVector3D& v) { return {v.x(), v.y(), v.z()}; }
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// 3D objects
+
+void TdxPosition::Set(const TdxVector& v) {
+  FV = v;
+  FOwner->Changed();
+}
+
+TdxVisualObject::TdxVisualObject(QObject* parent) : QObject(parent) {}
+
+TdxScene* TdxVisualObject::Scene() const {
+  for (QObject* o = parent(); o; o = o->parent())
+    if (auto* s = qobject_cast<TdxScene*>(o)) return s;
+  return nullptr;
+}
+
+TdxVisualObject* TdxVisualObject::ParentObject() const {
+  return qobject_cast<TdxVisualObject*>(parent());
+}
+
+std::vector<TdxVisualObject*> TdxVisualObject::ChildObjects() const {
+  std::vector<TdxVisualObject*> out;
+  for (QObject* o : children())
+    if (auto* v = qobject_cast<TdxVisualObject*>(o)) out.push_back(v);
+  return out;
+}
+
+void TdxVisualObject::SetSize(float width, float height, float depth) {
+  FWidth = std::max(0.f, width);
+  FHeight = std::max(0.f, height);
+  FDepth = std::max(0.f, depth);
+  Changed();
+}
+
+void TdxVisualObject::SetVisible(bool on) {
+  FVisible = on;
+  Changed();
+}
+
+void TdxVisualObject::SetOpacity(float v) {
+  FOpacity = std::clamp(v, 0.f, 1.f);
+  Changed();
+}
+
+QMatrix4x4 TdxVisualObject::LocalMatrix() const {
+  QMatrix4x4 m;
+  m.translate(FPosition.X(), FPosition.Y(), FPosition.Z());
+  m.rotate(FRotation.Z(), 0, 0, 1);
+  m.rotate(FRotation.Y(), 0, 1, 0);
+  m.rotate(FRotation.X(), 1, 0, 0);
+  m.scale(FScale.X(), FScale.Y(), FScale.Z());
+  return m;
+}
+
+QMatrix4x4 TdxVisualObject::AbsoluteMatrix() const {
+  const TdxVisualObject* p = ParentObject();
+  return p ? p->AbsoluteMatrix() * LocalMatrix() : LocalMatrix();
+}
+
+TdxVector TdxVisualObject::AbsolutePosition() const {
+  return ToVector(AbsoluteMatrix().map(QVector3D(0, 0, 0)));
+}
+
+void TdxVisualObject::Changed() {
+  if (TdxScene* s = Scene()) s->update();
+}
+
+TdxDummy::TdxDummy(QObject* parent) : TdxVisualObject(parent) { SetHitTest(false); }
+
+TdxCamera::TdxCamera(QObject* parent) : TdxVisualObject(parent) { SetHitTest(false); }
+
+void TdxCamera::SetFieldOfView(float degrees) {
+  FFov = std::clamp(degrees, 1.f, 179.f);
+  Changed();
+}
+
+// ---------------------------------------------------------------------------
+// Object layer
+
+TdxObjectLayer::TdxObjectLayer(QObject* parent)
+    : TdxVisualObject(parent), FContent(std::make_unique<TvxLayout>()) {
+  FContent->SetContentHost(this);
+  ResizeContent();
+}
+
+TdxObjectLayer::~TdxObjectLayer() {
+  // The content (and the effects on it) goes before the layer stops being one.
+  FContent.reset();
+}
+
+QSize TdxObjectLayer::ContentSize() const {
+  return QSize(qRound(Width() * FPixelsPerUnit), qRound(Depth() * FPixelsPerUnit));
+}
+
+void TdxObjectLayer::SetPixelsPerUnit(float v) {
+  FPixelsPerUnit = std::max(0.01f, v);
+  ResizeContent();
+}
+
+void TdxObjectLayer::SetSize(float width, float height, float depth) {
+  TdxVisualObject::SetSize(width, height, depth);
+  ResizeContent();
+}
+
+void TdxObjectLayer::ResizeContent() {
+  if (!FContent) return;
+  const QSize s = ContentSize();
+  FContent->SetBounds(0, 0, float(s.width()), float(s.height()));
+  ContentChanged();
+}
+
+void TdxObjectLayer::SetModulationColor(TvxColor c) {
+  FModulation = c;
+  Changed();
+}
+
+void TdxObjectLayer::SetTwoSide(bool on) {
+  FTwoSide = on;
+  Changed();
+}
+
+void TdxObjectLayer::SetLighting(bool on) {
+  FLighting = on;
+  Changed();
+}
+
+void TdxObjectLayer::ContentChanged() {
+  FContentDirty = true;
+  Changed();
+}
+
+const QImage& TdxObjectLayer::RenderContent() {
+  if (!FContentDirty) return FImage;
+  const QSize s = ContentSize();
+  if (FImage.size() != s) FImage = QImage(s, QImage::Format_ARGB32_Premultiplied);
+  FContentDirty = false;  // before painting: an effect may ask again while it runs
+  if (!FImage.isNull()) {
+    FImage.fill(Qt::transparent);
+    QPainter p(&FImage);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    FContent->PaintTo(p, true);
+  }
+  FGeneration = ++GContentGeneration;
+  return FImage;
+}
+
+// ---------------------------------------------------------------------------
+// HUD layer
+
+TdxGUIObjectLayer::TdxGUIObjectLayer(TdxScene* scene, TvxAlign align, float width, float height)
+    : QWidget(scene),
+      FScene(scene),
+      FRoot(new TvxLayout(this)),
+      FAlign(align),
+      FWanted(width, height),
+      FDockOrder(scene ? scene->FHudCounter++ : 0) {
+  setStyleSheet(vxHud::StyleSheet());
+  setFont(vxHud::Font());
+  FRoot->SetBounds(0, 0, width, height);
+  // Shown unless hidden, also when made after the scene is on screen.
+  show();
+  if (FScene) FScene->RealignHud();
+}
+
+void TdxGUIObjectLayer::SetAlign(TvxAlign align) {
+  FAlign = align;
+  if (FScene) FScene->RealignHud();
+}
+
+void TdxGUIObjectLayer::SetWantedSize(float width, float height) {
+  FWanted = QSizeF(width, height);
+  if (FScene) FScene->RealignHud();
+}
+
+void TdxGUIObjectLayer::SetDockOrder(int order) {
+  FDockOrder = order;
+  if (FScene) FScene->RealignHud();
+}
+
+bool TdxGUIObjectLayer::event(QEvent* e) {
+  const bool r = QWidget::event(e);
+  if ((e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent) && FScene)
+    FScene->RealignHud();
+  return r;
+}
+
+void TdxGUIObjectLayer::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), vxHud::Panel());
+}
+
+void TdxGUIObjectLayer::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  FRoot->SetBounds(0, 0, float(width()), float(height()));
+}
+
+// ---------------------------------------------------------------------------
+// Renderer (OpenGL 3.3 core)
+
+struct TdxScene::TRenderer {
+  QOpenGLFunctions_3_3_Core* F = nullptr;
+  GLuint Program = 0, Vao = 0, Vbo = 0;
+  GLint LocMvp = -1, LocSize = -1, LocModulation = -1, LocTex = -1;
+  struct TTexture {
+    GLuint Id = 0;
+    QSize Size;
+    quint64 Generation = 0;
+  };
+  std::map<const TdxObjectLayer*, TTexture> Textures;
+  // Multisampled target
+  GLuint MsFbo = 0, MsColor = 0, MsDepth = 0;
+  QSize MsSize;
+  int MsSamples = 0;
+  int MaxSamples = 0;
+
+  bool Init(QOpenGLFunctions_3_3_Core* f);
+  void Release();
+  GLuint Compile(GLenum kind, const char* src);
+  int PrepareTarget(const QSize& size, int samples, GLuint defaultFbo);
+  void ReleaseTarget();
+  void Draw(TdxScene& scene, const std::vector<TdxObjectLayer*>& layers);
+};
+
+namespace {
+const char kLayerVertex[] = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+uniform mat4 uMvp;
+uniform vec2 uSize;
+out vec2 vUv;
+void main() {
+  // Corner (u, v) of the content: u to +X, v down from +Z.
+  vUv = aCorner;
+  vec3 p = vec3((aCorner.x - 0.5) * uSize.x, 0.0, (0.5 - aCorner.y) * uSize.y);
+  gl_Position = uMvp * vec4(p, 1.0);
+}
+)";
+
+const char kLayerFragment[] = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uTex;
+uniform vec4 uModulation;
+out vec4 fragColor;
+void main() {
+  // Premultiplied content times a premultiplied modulation (tint, light, opacity).
+  fragColor = texture(uTex, vUv) * uModulation;
+}
+)";
+}  // namespace
+
+GLuint TdxScene::TRenderer::Compile(GLenum kind, const char* src) {
+  GLuint s = F->glCreateShader(kind);
+  F->glShaderSource(s, 1, &src, nullptr);
+  F->glCompileShader(s);
+  GLint ok = 0;
+  F->glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (ok) return s;
+  F->glDeleteShader(s);
+  return 0;
+}
+
+bool TdxScene::TRenderer::Init(QOpenGLFunctions_3_3_Core* f) {
+  F = f;
+  const GLuint vs = Compile(GL_VERTEX_SHADER, kLayerVertex);
+  const GLuint fs = Compile(GL_FRAGMENT_SHADER, kLayerFragment);
+  if (vs && fs) {
+    Program = F->glCreateProgram();
+    F->glAttachShader(Program, vs);
+    F->glAttachShader(Program, fs);
+    F->glLinkProgram(Program);
+    GLint ok = 0;
+    F->glGetProgramiv(Program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      F->glDeleteProgram(Program);
+      Program = 0;
+    }
+  }
+  if (vs) F->glDeleteShader(vs);
+  if (fs) F->glDeleteShader(fs);
+  if (!Program) return false;
+  LocMvp = F->glGetUniformLocation(Program, "uMvp");
+  LocSize = F->glGetUniformLocation(Program, "uSize");
+  LocModulation = F->glGetUniformLocation(Program, "uModulation");
+  LocTex = F->glGetUniformLocation(Program, "uTex");
+  // Two triangles, counter-clockwise as seen from the front (-Y).
+  static const float kCorners[12] = {0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0};
+  F->glGenVertexArrays(1, &Vao);
+  F->glBindVertexArray(Vao);
+  F->glGenBuffers(1, &Vbo);
+  F->glBindBuffer(GL_ARRAY_BUFFER, Vbo);
+  F->glBufferData(GL_ARRAY_BUFFER, sizeof kCorners, kCorners, GL_STATIC_DRAW);
+  F->glEnableVertexAttribArray(0);
+  F->glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  F->glBindVertexArray(0);
+  F->glGetIntegerv(GL_MAX_SAMPLES, &MaxSamples);
+  return true;
+}
+
+void TdxScene::TRenderer::ReleaseTarget() {
+  if (MsFbo) F->glDeleteFramebuffers(1, &MsFbo);
+  if (MsColor) F->glDeleteRenderbuffers(1, &MsColor);
+  if (MsDepth) F->glDeleteRenderbuffers(1, &MsDepth);
+  MsFbo = MsColor = MsDepth = 0;
+  MsSize = QSize();
+  MsSamples = 0;
+}
+
+void TdxScene::TRenderer::Release() {
+  if (!F) return;
+  for (auto& [layer, t] : Textures) F->glDeleteTextures(1, &t.Id);
+  Textures.clear();
+  ReleaseTarget();
+  if (Vbo) F->glDeleteBuffers(1, &Vbo);
+  if (Vao) F->glDeleteVertexArrays(1, &Vao);
+  if (Program) F->glDeleteProgram(Program);
+  Vbo = Vao = Program = 0;
+  F = nullptr;
+}
+
+// Binds the framebuffer to draw into: a multisampled one when asked for and
+// possible, else the widget's. Returns the samples in use.
+int TdxScene::TRenderer::PrepareTarget(const QSize& size, int samples, GLuint defaultFbo) {
+  samples = std::min(samples, MaxSamples);
+  if (samples <= 1) {
+    ReleaseTarget();
+    F->glBindFramebuffer(GL_FRAMEBUFFER, defaultFbo);
+    return 0;
+  }
+  if (MsFbo && (MsSize != size || MsSamples != samples)) ReleaseTarget();
+  if (!MsFbo) {
+    F->glGenFramebuffers(1, &MsFbo);
+    F->glBindFramebuffer(GL_FRAMEBUFFER, MsFbo);
+    F->glGenRenderbuffers(1, &MsColor);
+    F->glBindRenderbuffer(GL_RENDERBUFFER, MsColor);
+    F->glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.width(),
+                                        size.height());
+    F->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, MsColor);
+    F->glGenRenderbuffers(1, &MsDepth);
+    F->glBindRenderbuffer(GL_RENDERBUFFER, MsDepth);
+    F->glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24,
+                                        size.width(), size.height());
+    F->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, MsDepth);
+    MsSize = size;
+    MsSamples = samples;
+    if (F->glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      // The driver refuses this many samples: draw without.
+      ReleaseTarget();
+      F->glBindFramebuffer(GL_FRAMEBUFFER, defaultFbo);
+      MaxSamples = 0;
+      return 0;
+    }
+  }
+  F->glBindFramebuffer(GL_FRAMEBUFFER, MsFbo);
+  return samples;
+}
+
+void TdxScene::TRenderer::Draw(TdxScene& scene, const std::vector<TdxObjectLayer*>& layers) {
+  const qreal dpr = scene.devicePixelRatioF();
+  const QSize size(std::max(1, int(scene.width() * dpr)), std::max(1, int(scene.height() * dpr)));
+  const GLuint defaultFbo = scene.defaultFramebufferObject();
+  scene.FSamples = PrepareTarget(size, WantedSamples(scene.FQuality), defaultFbo);
+
+  F->glViewport(0, 0, size.width(), size.height());
+  const QVector4D fill = PremultipliedColor(scene.FFill);
+  F->glClearColor(fill.x(), fill.y(), fill.z(), fill.w());
+  F->glClearDepth(1.0);
+  F->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  F->glEnable(GL_DEPTH_TEST);
+  F->glDepthFunc(GL_LEQUAL);
+  F->glEnable(GL_BLEND);
+  F->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  F->glFrontFace(GL_CCW);
+  F->glUseProgram(Program);
+  F->glBindVertexArray(Vao);
+  F->glActiveTexture(GL_TEXTURE0);
+  F->glUniform1i(LocTex, 0);
+
+  const QMatrix4x4 viewProj = scene.ProjectionMatrix() * scene.ViewMatrix();
+  const QVector4D ambient = PremultipliedColor(scene.FAmbient);
+  std::map<const TdxObjectLayer*, TTexture> kept;
+  for (TdxObjectLayer* layer : layers) {
+    const QImage& img = layer->RenderContent();
+    if (img.isNull()) continue;
+    TTexture t;
+    if (auto it = Textures.find(layer); it != Textures.end()) {
+      t = it->second;
+      Textures.erase(it);
+    }
+    if (!t.Id) {
+      F->glGenTextures(1, &t.Id);
+      F->glBindTexture(GL_TEXTURE_2D, t.Id);
+      F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    }
+    F->glBindTexture(GL_TEXTURE_2D, t.Id);
+    if (t.Generation != layer->ContentGeneration() || t.Size != img.size()) {
+      F->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+      F->glPixelStorei(GL_UNPACK_ROW_LENGTH, img.bytesPerLine() / 4);
+      if (t.Size != img.size())
+        F->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width(), img.height(), 0, GL_BGRA,
+                        GL_UNSIGNED_BYTE, img.constBits());
+      else
+        F->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width(), img.height(), GL_BGRA,
+                           GL_UNSIGNED_BYTE, img.constBits());
+      F->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+      t.Size = img.size();
+      t.Generation = layer->ContentGeneration();
+    }
+    kept[layer] = t;
+
+    QVector4D mod = PremultipliedColor(layer->ModulationColor()) * layer->Opacity();
+    if (layer->Lighting()) mod = QVector4D(mod.x() * ambient.x(), mod.y() * ambient.y(),
+                                           mod.z() * ambient.z(), mod.w());
+    if (layer->TwoSide())
+      F->glDisable(GL_CULL_FACE);
+    else {
+      F->glEnable(GL_CULL_FACE);
+      F->glCullFace(GL_BACK);
+    }
+    const QMatrix4x4 mvp = viewProj * layer->AbsoluteMatrix();
+    F->glUniformMatrix4fv(LocMvp, 1, GL_FALSE, mvp.constData());
+    F->glUniform2f(LocSize, layer->Width(), layer->Depth());
+    F->glUniform4f(LocModulation, mod.x(), mod.y(), mod.z(), mod.w());
+    F->glDrawArrays(GL_TRIANGLES, 0, 6);
+  }
+  // Textures of layers not drawn this frame are dropped.
+  for (auto& [layer, t] : Textures) F->glDeleteTextures(1, &t.Id);
+  Textures.swap(kept);
+
+  F->glBindVertexArray(0);
+  F->glUseProgram(0);
+  F->glDisable(GL_CULL_FACE);
+  F->glDisable(GL_DEPTH_TEST);
+  F->glDisable(GL_BLEND);
+  if (MsFbo) {
+    F->glBindFramebuffer(GL_READ_FRAMEBUFFER, MsFbo);
+    F->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFbo);
+    F->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
+                         GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    F->glBindFramebuffer(GL_FRAMEBUFFER, defaultFbo);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Scene
+
+TdxScene::TdxScene(QWidget* parent) : QOpenGLWidget(parent), FRenderer(std::make_unique<TRenderer>()) {
+  setAcceptDrops(true);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+TdxScene::~TdxScene() {
+  if (context()) {
+    // The base class destroys the context after this; nothing may call back.
+    disconnect(context(), nullptr, this, nullptr);
+    makeCurrent();
+    ReleaseGL();
+    doneCurrent();
+  }
+}
+
+void TdxScene::ReleaseGL() { FRenderer->Release(); }
+
+void TdxScene::SetFill(TvxColor c) {
+  FFill = c;
+  update();
+}
+
+void TdxScene::SetAmbient(TvxColor c) {
+  FAmbient = c;
+  update();
+}
+
+int TdxScene::WantedSamples(TdxQuality q) {
+  switch (q) {
+    case dxHighQuality: return 4;
+    case dxSuperHighQuality: return 8;
+    case dxLowQuality: break;
+  }
+  return 0;
+}
+
+void TdxScene::SetQuality(TdxQuality q) {
+  if (q < dxLowQuality || q > dxSuperHighQuality) return;
+  FQuality = q;
+  update();
+}
+
+void TdxScene::SetCamera(TdxCamera* camera) {
+  FCamera = camera;
+  update();
+}
+
+void TdxScene::SetPainterRendering(bool on) {
+  FPainterOnly = on;
+  update();
+}
+
+TdxVisualObject* TdxScene::Root() const {
+  for (QObject* o : children())
+    if (auto* v = qobject_cast<TdxVisualObject*>(o)) return v;
+  return nullptr;
+}
+
+std::vector<TdxVisualObject*> TdxScene::RootObjects() const {
+  std::vector<TdxVisualObject*> out;
+  for (QObject* o : children())
+    if (auto* v = qobject_cast<TdxVisualObject*>(o)) out.push_back(v);
+  return out;
+}
+
+std::vector<TdxGUIObjectLayer*> TdxScene::HudLayers() const {
+  std::vector<TdxGUIObjectLayer*> out;
+  for (QObject* o : children())
+    if (auto* l = qobject_cast<TdxGUIObjectLayer*>(o)) out.push_back(l);
+  std::stable_sort(out.begin(), out.end(), [](const TdxGUIObjectLayer* a, const TdxGUIObjectLayer* b) {
+    return a->DockOrder() < b->DockOrder();
+  });
+  return out;
+}
+
+void TdxScene::RealignHud() {
+  const std::vector<TdxGUIObjectLayer*> layers = HudLayers();
+  std::vector<TvxDockItem> items;
+  for (TdxGUIObjectLayer* l : layers)
+    items.push_back({l->Align(), QRectF(QPointF(0, 0), l->WantedSize()), l->isVisibleTo(this)});
+  vxDock(QRectF(0, 0, width(), height()), items);
+  for (size_t i = 0; i < layers.size(); ++i)
+    if (items[i].Visible) layers[i]->setGeometry(items[i].Rect.toRect());
+}
+
+void TdxScene::resizeEvent(QResizeEvent* e) {
+  QOpenGLWidget::resizeEvent(e);
+  RealignHud();
+}
+
+QMatrix4x4 TdxScene::ViewMatrix() const {
+  // Camera space (X right, Y forward, Z up) to GL eye space (X right, Y up, -Z forward).
+  const QMatrix4x4 toEye(1, 0, 0, 0,  //
+                         0, 0, 1, 0,  //
+                         0, -1, 0, 0,  //
+                         0, 0, 0, 1);
+  QMatrix4x4 cam;
+  if (FCamera)
+    cam = FCamera->AbsoluteMatrix();
+  else
+    cam.translate(0, -14, 0);
+  return toEye * cam.inverted();
+}
+
+QMatrix4x4 TdxScene::ProjectionMatrix() const {
+  QMatrix4x4 p;
+  const float aspect = float(std::max(1, width())) / float(std::max(1, height()));
+  p.perspective(FCamera ? FCamera->FieldOfView() : 45.f, aspect, 0.1f, 1000.f);
+  return p;
+}
+
+bool TdxScene::Project(const TdxVector& world, QPointF& pixel) const {
+  const QVector4D clip = ProjectionMatrix() * ViewMatrix() * QVector4D(world.X, world.Y, world.Z, 1);
+  if (clip.w() <= 1e-6f) return false;
+  const float x = clip.x() / clip.w(), y = clip.y() / clip.w();
+  pixel = QPointF((x + 1) / 2 * width(), (1 - y) / 2 * height());
+  return true;
+}
+
+void TdxScene::PixelRay(const QPointF& pixel, TdxVector& rayPos, TdxVector& rayDir) const {
+  const QMatrix4x4 inv = (ProjectionMatrix() * ViewMatrix()).inverted();
+  const float x = float(2 * pixel.x() / std::max(1, width()) - 1);
+  const float y = float(1 - 2 * pixel.y() / std::max(1, height()));
+  const QVector3D nearP = inv.map(QVector3D(x, y, -1));
+  const QVector3D farP = inv.map(QVector3D(x, y, 1));
+  QMatrix4x4 cam;
+  if (FCamera) cam = FCamera->AbsoluteMatrix();
+  rayPos = FCamera ? ToVector(cam.map(QVector3D(0, 0, 0))) : ToVector(nearP);
+  rayDir = ToVector((farP - nearP).normalized());
+}
+
+void TdxScene::CollectLayers(TdxVisualObject* obj, std::vector<TdxObjectLayer*>& out) const {
+  if (!obj->Visible()) return;
+  if (auto* l = qobject_cast<TdxObjectLayer*>(obj)) out.push_back(l);
+  for (TdxVisualObject* c : obj->ChildObjects()) CollectLayers(c, out);
+}
+
+TdxVisualObject* TdxScene::PickObject(const QPointF& pixel) const {
+  std::vector<TdxObjectLayer*> layers;
+  for (TdxVisualObject* r : RootObjects()) CollectLayers(r, layers);
+  TdxVector pos, dir;
+  PixelRay(pixel, pos, dir);
+  TdxVisualObject* best = nullptr;
+  float bestT = 0;
+  for (TdxObjectLayer* l : layers) {
+    if (!l->HitTest()) continue;
+    bool invertible = false;
+    const QMatrix4x4 inv = l->AbsoluteMatrix().inverted(&invertible);
+    if (!invertible) continue;
+    const QVector3D p = inv.map(QVector3D(pos.X, pos.Y, pos.Z));
+    const QVector3D d = inv.mapVector(QVector3D(dir.X, dir.Y, dir.Z));
+    if (std::fabs(d.y()) < 1e-9f) continue;
+    const float t = -p.y() / d.y();
+    if (t <= 0) continue;
+    const QVector3D hit = p + d * t;
+    if (std::fabs(hit.x()) > l->Width() / 2 || std::fabs(hit.z()) > l->Depth() / 2) continue;
+    // Compare distances in world units.
+    const float dist = (l->AbsoluteMatrix().map(hit) - QVector3D(pos.X, pos.Y, pos.Z)).length();
+    if (!best || dist < bestT) {
+      best = l;
+      bestT = dist;
+    }
+  }
+  return best ? best : Root();
+}
+
+bool TdxScene::OverHud(const QPointF& pixel) const {
+  for (TdxGUIObjectLayer* l : HudLayers())
+    if (l->isVisibleTo(this) && l->geometry().contains(pixel.toPoint())) return true;
+  return false;
+}
+
+void TdxScene::mousePressEvent(QMouseEvent* e) {
+  TvxMouseButton b;
+  if (!ButtonOf(e->button(), b)) return;
+  const QPointF at = e->position();
+  TdxVisualObject* target = FPressedOn ? FPressedOn.data() : PickObject(at);
+  if (!target) return;
+  FPressedOn = target;
+  TdxVector pos, dir;
+  PixelRay(at, pos, dir);
+  if (target->OnMouseDown)
+    target->OnMouseDown(target, b, ShiftOf(e->modifiers(), e->buttons()), float(at.x()),
+                        float(at.y()), pos, dir);
+}
+
+void TdxScene::mouseMoveEvent(QMouseEvent* e) {
+  const QPointF at = e->position();
+  TdxVisualObject* target = nullptr;
+  if (FPressedOn && FPressedOn->AutoCapture()) {
+    target = FPressedOn;
+  } else {
+    // Qt keeps a pressed pointer's events here; without capture they belong
+    // to whatever lies under the pointer, which may be no scene object.
+    if (!rect().contains(at.toPoint()) || OverHud(at)) return;
+    target = PickObject(at);
+  }
+  if (!target || !target->OnMouseMove) return;
+  TdxVector pos, dir;
+  PixelRay(at, pos, dir);
+  target->OnMouseMove(target, ShiftOf(e->modifiers(), e->buttons()), float(at.x()),
+                      float(at.y()), pos, dir);
+}
+
+void TdxScene::mouseReleaseEvent(QMouseEvent* e) {
+  TvxMouseButton b;
+  if (!ButtonOf(e->button(), b)) return;
+  const QPointF at = e->position();
+  TdxVisualObject* target = nullptr;
+  if (FPressedOn && FPressedOn->AutoCapture())
+    target = FPressedOn;
+  else if (rect().contains(at.toPoint()) && !OverHud(at))
+    target = PickObject(at);
+  if (e->buttons() == Qt::NoButton) FPressedOn = nullptr;
+  if (!target || !target->OnMouseUp) return;
+  TdxVector pos, dir;
+  PixelRay(at, pos, dir);
+  target->OnMouseUp(target, b, ShiftOf(e->modifiers(), e->buttons()), float(at.x()),
+                    float(at.y()), pos, dir);
+}
+
+void TdxScene::wheelEvent(QWheelEvent* e) {
+  const QPointF at = e->position();
+  TdxVisualObject* target = PickObject(at);
+  e->accept();
+  if (!target || !target->OnMouseWheel) return;
+  bool handled = false;
+  target->OnMouseWheel(target, ShiftOf(e->modifiers(), e->buttons()), e->angleDelta().y(), at,
+                       handled);
+}
+
+// Entering is the first move over the scene.
+void TdxScene::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
+
+void TdxScene::dragMoveEvent(QDragMoveEvent* e) {
+  TdxVisualObject* target = PickObject(e->position());
+  bool accept = false;
+  if (target && target->OnDragOver)
+    target->OnDragOver(target, DragObjectOf(e->mimeData()), e->position(), accept);
+  if (accept)
+    e->acceptProposedAction();
+  else
+    e->ignore();
+}
+
+void TdxScene::dropEvent(QDropEvent* e) {
+  TdxVisualObject* target = PickObject(e->position());
+  e->acceptProposedAction();
+  if (target && target->OnDragDrop)
+    target->OnDragDrop(target, DragObjectOf(e->mimeData()), e->position());
+}
+
+void TdxScene::initializeGL() {
+  QOpenGLContext* ctx = context();
+  connect(ctx, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+    makeCurrent();
+    ReleaseGL();
+    FGLReady = false;
+  });
+  const QSurfaceFormat f = ctx->format();
+  FGLReady = false;
+  if (!ctx->isOpenGLES() && (f.majorVersion() > 3 || (f.majorVersion() == 3 && f.minorVersion() >= 3)))
+    if (auto* fn = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(ctx))
+      FGLReady = fn->initializeOpenGLFunctions() && FRenderer->Init(fn);
+}
+
+void TdxScene::resizeGL(int, int) {}
+
+namespace {
+// Multiplies premultiplied pixels by a premultiplied colour (0..1 components).
+void Modulate(QImage& img, const QVector4D& m) {
+  if (m == QVector4D(1, 1, 1, 1)) return;
+  const uint kr = uint(m.x() * 256.f + 0.5f), kg = uint(m.y() * 256.f + 0.5f),
+             kb = uint(m.z() * 256.f + 0.5f), ka = uint(m.w() * 256.f + 0.5f);
+  for (int y = 0; y < img.height(); ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(img.scanLine(y));
+    for (int x = 0; x < img.width(); ++x) {
+      const uint32_t p = row[x];
+      row[x] = ((((p >> 24) * ka) >> 8) << 24) | (((((p >> 16) & 255) * kr) >> 8) << 16) |
+               (((((p >> 8) & 255) * kg) >> 8) << 8) | (((p & 255) * kb) >> 8);
+    }
+  }
+}
+}  // namespace
+
+void TdxScene::PaintWithPainter(const std::vector<TdxObjectLayer*>& layers) {
+  FSamples = 0;
+  QPainter p(this);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.fillRect(rect(), QColor::fromRgba(FFill));
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.setRenderHint(QPainter::Antialiasing, FQuality != dxLowQuality);
+  const QVector4D ambient = PremultipliedColor(FAmbient);
+  // Back to front by the depth of each layer's centre.
+  std::vector<std::pair<float, TdxObjectLayer*>> order;
+  const QMatrix4x4 view = ViewMatrix();
+  for (TdxObjectLayer* l : layers)
+    order.push_back({(view * l->AbsoluteMatrix()).map(QVector3D(0, 0, 0)).z(), l});
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [depth, layer] : order) {
+    QImage img = layer->RenderContent();
+    if (img.isNull()) continue;
+    const QMatrix4x4 m = layer->AbsoluteMatrix();
+    const float hw = layer->Width() / 2, hd = layer->Depth() / 2;
+    const QVector3D corners[4] = {{-hw, 0, hd}, {hw, 0, hd}, {hw, 0, -hd}, {-hw, 0, -hd}};
+    QPolygonF quad;
+    bool visible = true;
+    for (const QVector3D& c : corners) {
+      QPointF px;
+      const QVector3D w = m.map(c);
+      visible = visible && Project({w.x(), w.y(), w.z()}, px);
+      quad << px;
+    }
+    if (!visible) continue;
+    // Clockwise on screen (y down) means the front faces the viewer.
+    double area = 0;
+    for (int i = 0; i < 4; ++i) area += quad[i].x() * quad[(i + 1) % 4].y() - quad[(i + 1) % 4].x() * quad[i].y();
+    if (!layer->TwoSide() && area < 0) continue;
+    QTransform t;
+    const QPolygonF source({QPointF(0, 0), QPointF(img.width(), 0),
+                            QPointF(img.width(), img.height()), QPointF(0, img.height())});
+    if (!QTransform::quadToQuad(source, quad, t)) continue;
+    QVector4D mod = PremultipliedColor(layer->ModulationColor()) * layer->Opacity();
+    if (layer->Lighting()) mod = QVector4D(mod.x() * ambient.x(), mod.y() * ambient.y(), mod.z() * ambient.z(), mod.w());
+    img.detach();
+    Modulate(img, mod);
+    p.save();
+    p.setTransform(t);
+    p.drawImage(QPointF(0, 0), img);
+    p.restore();
+  }
+}
+
+void TdxScene::paintGL() {
+  FDrawing = true;
+  struct TDone {
+    std::atomic<bool>& f;
+    ~TDone() { f = false; }
+  } done{FDrawing};
+  std::vector<TdxObjectLayer*> layers;
+  for (TdxVisualObject* r : RootObjects()) CollectLayers(r, layers);
+  // Content first: its effects may run on the shader device's own context.
+  for (TdxObjectLayer* l : layers) l->RenderContent();
+  makeCurrent();
+  if (UsesOpenGL())
+    FRenderer->Draw(*this, layers);
+  else
+    PaintWithPainter(layers);
+  ++FFrames;
+  emit FrameDrawn();
+}
