@@ -349,10 +349,12 @@ void TFrmView::BuildMovieBar() {
 void TFrmView::BuildThumbs() {
   pnThumbs = MakeHudLayer("pnThumbs", "Root5", vaBottom, 1366, 130, 0, Root5);
   pnThumbs->hide();
-  imgThumbs = new TvxLayout(Root5);
+  imgThumbs = new TvxHudHorzImageListBox(Root5);
   imgThumbs->setObjectName("imgThumbs");
   imgThumbs->SetSize(1366, 130);
   imgThumbs->SetAlign(vaClient);
+  imgThumbs->SetItemWidth(110);
+  imgThumbs->SetHoverTracking(true);
   Root5->Realign();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/scene/dx_scene.h"
 #include "platform/scene/vx_hud.h"
 #include "viewer/view_gallery.h"
+#include "viewer/vx_thumb_strip.h"
 
 class QAction;
 class QActionGroup;
@@ -55,7 +56,7 @@ class TFrmView : public QMainWindow {
 
   TdxGUIObjectLayer* pnThumbs = nullptr;
   TvxLayout* Root5 = nullptr;
-  TvxControl* imgThumbs = nullptr;
+  TvxHudHorzImageListBox* imgThumbs = nullptr;
 
   TdxGUIObjectLayer* pnLeft = nullptr;
   TvxLayout* Root6 = nullptr;
