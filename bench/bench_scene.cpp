@@ -1,13 +1,16 @@
 // The scene under a stream of pointer moves, as the viewer drives it: each
 // move writes an effect property, which re-runs the filter over the layer
 // and draws a frame at the design size 1366 x 686. Reports frames per second
-// and the latency from the move to the frame being drawn and composed.
+// and the latency from the move to the frame being drawn and composed, and the
+// CPU time the process spends per frame (a figure that holds on a busy machine).
 //   bench_scene [--moves N] [--device gl|cpu|all]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMouseEvent>
 #include <QTimer>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +31,15 @@ struct TRun {
   double Seconds = 0;
   std::vector<double> LatencyMs;
   std::vector<double> DrawnMs;  // move -> frame drawn, before Qt composes the window
+  double CpuSeconds = 0;        // all threads of this process (rasteriser included)
 };
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 
 // Moves the pointer over the scene `moves` times, one move per drawn frame.
@@ -61,9 +72,11 @@ TRun Replay(TdxScene& scene, int moves) {
   });
   QTimer::singleShot(0, &loop, next);
   clock.start();
+  const double cpu0 = CpuSeconds();
   QTimer::singleShot(120000, &loop, &QEventLoop::quit);  // never hang
   loop.exec();
   run.Seconds = double(clock.nsecsElapsed()) / 1e9;
+  run.CpuSeconds = CpuSeconds() - cpu0;
   QObject::disconnect(conn);
   QObject::disconnect(drawn);
   return run;
@@ -81,9 +94,9 @@ void Report(const char* name, const char* device, const TRun& r) {
   const double drawn = d.empty() ? 0 : d[d.size() / 2];
   std::printf(
       "%-14s %-4s frames %4d  fps %6.1f  latency ms mean %6.2f  p50 %6.2f  p95 %6.2f"
-      "  (drawn p50 %6.2f)\n",
+      "  (drawn p50 %6.2f)  cpu ms/frame %6.2f\n",
       name, device, r.Frames, r.Seconds > 0 ? r.Frames / r.Seconds : 0.0, mean, pct(0.5),
-      pct(0.95), drawn);
+      pct(0.95), drawn, r.Frames ? r.CpuSeconds * 1000 / r.Frames : 0.0);
   std::fflush(stdout);
 }
 }  // namespace
