@@ -1,6 +1,5 @@
 #include "platform/media/vx_video_engine.h"
 
-#include <QMutexLocker>
 
 TvxPixelRows PixelRowsOf(QImage& Image) {
   return {Image.bits(), Image.width(), Image.height(), Image.bytesPerLine()};
@@ -17,18 +16,18 @@ bool TvxVideoSample::CopyTo(QImage& Target) const {
 }
 
 TvxVideoSample TvxVideoEngine::TakeSample() {
-  QMutexLocker lock(&FLock);
+  std::lock_guard lock(FLock);
   return std::exchange(FPending, TvxVideoSample());
 }
 
 void TvxVideoEngine::DropPendingSample() {
-  QMutexLocker lock(&FLock);
+  std::lock_guard lock(FLock);
   FPending = TvxVideoSample();
 }
 
 void TvxVideoEngine::OfferSample(TvxVideoSample Sample) {
   {
-    QMutexLocker lock(&FLock);
+    std::lock_guard lock(FLock);
     if (!FPending.IsNull()) ++FReplaced;
     FPending = std::move(Sample);
   }
@@ -41,7 +40,7 @@ void TvxVideoEngine::OfferSample(TvxVideoSample Sample) {
           // A Disconnect in between may have dropped the frame.
           bool waiting;
           {
-            QMutexLocker lock(&FLock);
+            std::lock_guard lock(FLock);
             waiting = !FPending.IsNull();
           }
           if (waiting) emit NewFrame();

@@ -9,12 +9,12 @@
 #pragma once
 
 #include <QImage>
-#include <QMutex>
 #include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "platform/media/vx_video_convert.h"
 
@@ -100,7 +100,7 @@ class TvxVideoEngine : public QObject {
   void DropPendingSample();
 
  private:
-  QMutex FLock;
+  std::mutex FLock;
   TvxVideoSample FPending;  // guarded by FLock
   std::atomic<bool> FNotifyPosted{false};
   std::atomic<qint64> FArrived{0}, FReplaced{0};
