@@ -19,6 +19,7 @@ struct TPlayer {
   QImage Picture;
   int Frames = 0;
   qint64 LastTime = -1;
+  TvxVideoSample LastSample;
   bool OffThread = false;  // a frame report that did not come on the UI thread
   QStringList Errors;
   int Ends = 0;
@@ -32,6 +33,7 @@ struct TPlayer {
       OffThread |= QThread::currentThread() != qApp->thread();
       const TvxVideoSample s = Engine->TakeSample();
       if (s.IsNull() || !s.CopyTo(Picture)) return;
+      LastSample = s;
       ++Frames;
       LastTime = s.Time();
     });
@@ -72,6 +74,17 @@ TEST_P(VideoEngine, PlaysOpaqueFramesOfTheVideosSize) {
   EXPECT_TRUE(Near(p.Picture.pixel(80, 90), qRgb(0, 255, 0), 24)) << std::hex << p.Picture.pixel(80, 90);
   EXPECT_TRUE(WaitFor([&] { return p.Engine->Duration() > 0; }, 2000));
   EXPECT_NEAR(double(p.Engine->Duration()), 2000.0, 100.0);
+
+  // Into a picture of another size: only the rows and columns both hold.
+  QImage other(200, 100, QImage::Format_ARGB32_Premultiplied);
+  other.fill(qRgba(1, 2, 3, 4));
+  ASSERT_FALSE(p.LastSample.IsNull());
+  ASSERT_TRUE(p.LastSample.CopyTo(PixelRowsOf(other)));
+  EXPECT_TRUE(Near(other.pixel(40, 30), qRgb(255, 0, 0), 24));
+  EXPECT_TRUE(Near(other.pixel(159, 99), qRgb(0, 255, 0), 24));
+  EXPECT_EQ(other.pixel(160, 0), qRgba(1, 2, 3, 4));
+  EXPECT_EQ(other.pixel(199, 99), qRgba(1, 2, 3, 4));
+  EXPECT_TRUE(Opaque(other.copy(0, 0, 160, 100)));
   EXPECT_TRUE(p.Errors.isEmpty()) << p.Errors.join("; ").toStdString();
 }
 
