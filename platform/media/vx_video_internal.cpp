@@ -170,8 +170,7 @@ void TvxInternalVideoEngine::StatusChanged(QMediaPlayer::MediaStatus Status) {
       emit EndOfStream();
       break;
     case QMediaPlayer::InvalidMedia:
-      if (FState != vsStopped || FPlayer->playbackState() != QMediaPlayer::StoppedState)
-        Fail(QStringLiteral("the file cannot be played"));
+      Fail(QStringLiteral("the file cannot be played"));
       break;
     default:
       break;
