@@ -187,6 +187,8 @@ TFrmView::TFrmView(QWidget* owner) : QMainWindow(owner) {
   BuildOutsideScene();
   BuildMenus();
   BindEvents();
+  BuildMedia();
+  BindMediaEvents();
   dxScene1->RealignHud();
 
   // Client area at design size; main() opens the window maximised.
@@ -201,6 +203,9 @@ TFrmView::TFrmView(QWidget* owner) : QMainWindow(owner) {
 
 TFrmView::~TFrmView() {
   FormDestroy(this);
+  // No frame may reach the layer while the window goes.
+  FExternalVideo->Disconnect();
+  FInternalVideo->Disconnect();
   // The scene's painting may still reach the components' filters while
   // children go; stop the automatic mode first.
   tmrEffects->stop();

@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/media/vx_thumbnailer.h"
+#include "platform/media/vx_video_external.h"
+#include "platform/media/vx_video_internal.h"
 #include "platform/scene/dx_scene.h"
 #include "platform/scene/vx_hud.h"
 #include "viewer/view_gallery.h"
@@ -153,6 +156,41 @@ class TFrmView : public QMainWindow {
   // The about box's two lines.
   static QString AboutText();
 
+  // --- Media library and video playback --------------------------------------
+  void mnFilesClick(QObject* sender);
+  void mnFolderClick(QObject* sender);
+  void mnMoviesClick(QObject* sender);
+  void Root1DragOver(QObject* sender, const TvxDragObject& data, const QPointF& point, bool& accept);
+  void Root1DragDrop(QObject* sender, const TvxDragObject& data, const QPointF& point);
+  void imgThumbsChange(QObject* sender);
+  void mnMovieClick(QObject* sender);
+  void btnPlayClick(QObject* sender);
+  void btnPauseClick(QObject* sender);
+  void btnStopClick(QObject* sender);
+  void PositionTrackChange(QObject* sender);
+  void VolumeBarChange(QObject* sender);
+  // The internal engine's frame and event reports (UI thread).
+  void ImageEnView1DShowNewFrame(QObject* sender);
+  void ImageEnView1DShowEvent(QObject* sender);
+  // A frame of the external engine, handed over to the UI thread.
+  void SampleGrabber1Buffer(QObject* sender, const TvxVideoSample& sample);
+  void Timer1Timer(QObject* sender);
+
+  // The strip's adding operations.
+  void AddFile(const QString& fileName);
+  void AddFolder(const QString& folder);
+  void AddBitmap(const QString& fileName, const QImage& bitmap);
+  // Files and folders named on the command line: added, the first shown.
+  // Returns the names that could not be opened.
+  QStringList OpenPaths(const QStringList& paths);
+
+  // The engines behind "Interno" and "Externo".
+  TvxInternalVideoEngine& InternalVideo() { return *FInternalVideo; }
+  TvxExternalVideoEngine& ExternalVideo() { return *FExternalVideo; }
+  TvxThumbnailer& Thumbnailer() { return *FThumbnailer; }
+  // True while a picture chosen for display is still being decoded.
+  bool ShowingImage() const { return FShowRequest != 0; }
+
  protected:
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -179,6 +217,18 @@ class TFrmView : public QMainWindow {
                                   float width, float height, int dockOrder, TvxLayout*& root);
   void SetLayerTransform(QObject* slider);
 
+  void BuildMedia();
+  void BindMediaEvents();
+  void AddMovie(const QString& fileName);
+  void ShowImage(const QString& fileName);
+  void PlayMovie(const QString& fileName);
+  void StopMovie(bool disconnect);
+  bool SetWaveOutVolume(quint32 level);
+  void ThumbnailReady(quint64 id, const QImage& picture);
+  void ShowInSmallView(QWidget* view, const TvxBitmap& bitmap);
+  void SetPositionTrackQuietly(float max, float value);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
   // Which video engine is active (true: internal).
   bool FInternal = false;
   // True from the first activation on.
@@ -195,4 +245,12 @@ class TFrmView : public QMainWindow {
   TdxMouseMoveEvent FMouseMoveBinding;
   QActionGroup* FQualityGroup = nullptr;
   QActionGroup* FImageModeGroup = nullptr;
+
+  std::unique_ptr<TvxInternalVideoEngine> FInternalVideo;
+  std::unique_ptr<TvxExternalVideoEngine> FExternalVideo;
+  std::unique_ptr<TvxThumbnailer> FThumbnailer;
+  std::map<quint64, int> FThumbRequests;  // thumbnail request -> strip item
+  quint64 FShowRequest = 0;               // the picture ShowImage waits for
+  QStringList FDroppedFiles;              // the last drop's names, bytes kept
+  TvxNotifyEvent FPositionTrackBinding;   // PositionTrack's change handler, detached at times
 };

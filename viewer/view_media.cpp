@@ -1,0 +1,464 @@
+// The main window's media library (the thumbnail strip, adding pictures,
+// folders and videos, drops, picking an item) and video playback on the two
+// engines (the playback bar, seeking, volume, frames into the layer).
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/media/vx_media_files.h"
+#include "platform/scene/vx_animation.h"
+#include "viewer/uFrmView.h"
+
+namespace {
+
+// An error that reaches a handler is shown in the standard error box.
+template <class F>
+void MediaGuarded(F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    vxReportError(QString::fromUtf8(e.what()));
+  }
+}
+
+constexpr QSize kThumbSize(100, 100);
+constexpr quint32 kFullVolume = 0xFFFFFFFFu;
+
+// What an item shows while its picture loads, or when it cannot be read: a
+// dark tile, with a play mark for videos.
+QImage Placeholder(bool video) {
+  QImage img(100, 75, QImage::Format_ARGB32_Premultiplied);
+  img.fill(QColor(40, 40, 48));
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(150, 150, 160), 2));
+  if (video) {
+    p.setBrush(QColor(150, 150, 160));
+    const QPointF tri[] = {{40, 22}, {40, 53}, {64, 37.5}};
+    p.drawPolygon(tri, 3);
+  } else {
+    p.drawLine(38, 25, 62, 50);
+    p.drawLine(62, 25, 38, 50);
+  }
+  return img;
+}
+
+int TagOfAction(QObject* sender) {
+  const auto* action = qobject_cast<QAction*>(sender);
+  return action ? action->data().toInt() : 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Set-up
+
+void TFrmView::BuildMedia() {
+  FInternalVideo = std::make_unique<TvxInternalVideoEngine>();
+  FExternalVideo = std::make_unique<TvxExternalVideoEngine>();
+  FThumbnailer = std::make_unique<TvxThumbnailer>();
+  // The small views show the playing video, fitted, on black.
+  for (QWidget* view : {VideoWindow1, ImageEnView1}) {
+    auto* screen = new QLabel(view);
+    screen->setObjectName(view->objectName() + "Screen");
+    screen->setAlignment(Qt::AlignCenter);
+    screen->setGeometry(0, 0, view->width(), view->height());
+  }
+  // Dropped names are taken from the drop itself as well, so names that are
+  // not UTF-8 survive (the scene's drag object holds them as text).
+  dxScene1->installEventFilter(this);
+}
+
+void TFrmView::BindMediaEvents() {
+  auto bind = [this](TvxNotifyEvent& event, void (TFrmView::*handler)(QObject*)) {
+    event = [this, handler](QObject* sender) { MediaGuarded([&] { (this->*handler)(sender); }); };
+  };
+  bind(imgThumbs->OnChange, &TFrmView::imgThumbsChange);
+  bind(VolumeBar->OnChange, &TFrmView::VolumeBarChange);
+  bind(FPositionTrackBinding, &TFrmView::PositionTrackChange);
+  PositionTrack->OnChange = FPositionTrackBinding;
+  bind(btnPlay->OnClick, &TFrmView::btnPlayClick);
+  bind(btnPause->OnClick, &TFrmView::btnPauseClick);
+  bind(btnStop->OnClick, &TFrmView::btnStopClick);
+  Root1->OnDragOver = [this](QObject* s, const TvxDragObject& d, const QPointF& p, bool& accept) {
+    MediaGuarded([&] { Root1DragOver(s, d, p, accept); });
+  };
+  Root1->OnDragDrop = [this](QObject* s, const TvxDragObject& d, const QPointF& p) {
+    MediaGuarded([&] { Root1DragDrop(s, d, p); });
+  };
+  auto click = [this](QAction* action, void (TFrmView::*handler)(QObject*)) {
+    connect(action, &QAction::triggered, this,
+            [this, action, handler] { MediaGuarded([&] { (this->*handler)(action); }); });
+  };
+  click(mnFiles, &TFrmView::mnFilesClick);
+  click(mnFolder, &TFrmView::mnFolderClick);
+  click(mnMovies, &TFrmView::mnMoviesClick);
+  click(mnMovie, &TFrmView::mnMovieClick);
+  click(E1, &TFrmView::mnMovieClick);
+  connect(Timer1, &QTimer::timeout, this, [this] { MediaGuarded([&] { Timer1Timer(Timer1); }); });
+
+  TvxInternalVideoEngine* internal = FInternalVideo.get();
+  connect(internal, &TvxVideoEngine::NewFrame, this,
+          [this] { MediaGuarded([&] { ImageEnView1DShowNewFrame(ImageEnView1); }); });
+  connect(internal, &TvxVideoEngine::EndOfStream, this,
+          [this] { MediaGuarded([&] { ImageEnView1DShowEvent(ImageEnView1); }); });
+  connect(internal, &TvxVideoEngine::DurationChanged, this, [this](qint64 ms) {
+    // The file loads after PlayMovie has asked for its duration.
+    if (FInternal) SetPositionTrackQuietly(float(ms), PositionTrack->Value());
+  });
+  connect(FExternalVideo.get(), &TvxVideoEngine::NewFrame, this, [this] {
+    MediaGuarded([&] {
+      const TvxVideoSample sample = FExternalVideo->TakeSample();
+      if (!sample.IsNull()) SampleGrabber1Buffer(VideoWindow1, sample);
+    });
+  });
+  connect(FThumbnailer.get(), &TvxThumbnailer::Ready, this,
+          [this](quint64 id, const QString&, const QImage& picture, const QString&) { ThumbnailReady(id, picture); });
+}
+
+bool TFrmView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == dxScene1 && event->type() == QEvent::Drop) {
+    FDroppedFiles.clear();
+    if (const QMimeData* mime = static_cast<QDropEvent*>(event)->mimeData())
+      for (const QUrl& url : mime->urls())
+        if (url.isLocalFile()) FDroppedFiles << FileNameFromUrl(url);
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// The strip
+
+void TFrmView::AddFile(const QString& fileName) {
+  if (ExtensionOccursIn(fileName, StripPictureList)) {
+    const int index = imgThumbs->AddItem(fileName, Placeholder(false));
+    FThumbRequests[FThumbnailer->RequestPicture(fileName, kThumbSize)] = index;
+  }
+  if (imgThumbs->Count() == 1) imgThumbs->SetItemIndex(0);
+}
+
+void TFrmView::AddFolder(const QString& folder) {
+  imgThumbs->BeginUpdate();
+  for (const QString& file : ListFolderFiles(folder)) AddFile(file);
+  imgThumbs->EndUpdate();
+}
+
+void TFrmView::AddBitmap(const QString& fileName, const QImage& bitmap) {
+  imgThumbs->AddItem(fileName, bitmap);
+  if (imgThumbs->Count() == 1) imgThumbs->SetItemIndex(0);
+}
+
+void TFrmView::AddMovie(const QString& fileName) {
+  // The first frame is decoded in the background; the item shows a
+  // placeholder until it arrives (and for good when it cannot be decoded).
+  const int index = imgThumbs->Count();
+  FThumbRequests[FThumbnailer->RequestVideoFrame(fileName, kThumbSize)] = index;
+  AddBitmap(fileName, Placeholder(true));
+}
+
+void TFrmView::ThumbnailReady(quint64 id, const QImage& picture) {
+  const auto it = FThumbRequests.find(id);
+  if (it == FThumbRequests.end()) return;
+  if (!picture.isNull()) imgThumbs->SetItemPicture(it->second, picture);
+  FThumbRequests.erase(it);
+}
+
+QStringList TFrmView::OpenPaths(const QStringList& paths) {
+  QStringList failed;
+  const int first = imgThumbs->Count();
+  for (const QString& path : paths) {
+    struct stat st;
+    if (::stat(EncodeFileName(path).constData(), &st) != 0) {
+      failed << path;
+    } else if (S_ISDIR(st.st_mode)) {
+      AddFolder(path);
+    } else if (ExtensionOccursIn(path, PictureList)) {
+      imgThumbs->BeginUpdate();  // shown below, once
+      AddFile(path);
+      imgThumbs->EndUpdate();
+    } else {
+      imgThumbs->BeginUpdate();
+      AddMovie(path);
+      imgThumbs->EndUpdate();
+    }
+  }
+  if (imgThumbs->Count() > first) {
+    imgThumbs->BeginUpdate();
+    imgThumbs->SetItemIndex(first);
+    imgThumbs->EndUpdate();
+    pnThumbs->show();
+    const QString name = imgThumbs->ItemFileName(first);
+    if (ExtensionOccursIn(name, PictureList))
+      ShowImage(name);
+    else
+      PlayMovie(name);
+  }
+  return failed;
+}
+
+// ---------------------------------------------------------------------------
+// Menus and drops
+
+void TFrmView::mnFilesClick(QObject*) {
+  QFileDialog dialog(this, QString(), QString(),
+                     QStringLiteral("Imagens (*.bmp *.jpg *.jpeg *.png *.tif *.tiff *.gif *.ico)"));
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setOption(QFileDialog::ReadOnly, true);
+  if (dialog.exec() != QDialog::Accepted) return;
+  for (const QString& file : dialog.selectedFiles()) AddFile(file);
+}
+
+void TFrmView::mnFolderClick(QObject*) {
+  const QString folder = QFileDialog::getExistingDirectory(
+      this, QString(), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+  if (!folder.isEmpty()) AddFolder(folder);
+}
+
+void TFrmView::mnMoviesClick(QObject*) {
+  // The filter's text is shown as it stands; the patterns are what Qt matches.
+  QFileDialog dialog(this);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilter(QStringLiteral("All (*.mpeg;*.mpg;*.avi;*.wmv;*.mkv;*.flv;*.webm;*.mov;*.mp4)"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString file = dialog.selectedFiles().first();
+  AddMovie(file);
+  PlayMovie(file);
+}
+
+void TFrmView::Root1DragOver(QObject*, const TvxDragObject&, const QPointF&, bool& accept) { accept = true; }
+
+void TFrmView::Root1DragDrop(QObject*, const TvxDragObject& data, const QPointF&) {
+  if (data.Files.isEmpty()) return;
+  const QStringList files = FDroppedFiles.size() == data.Files.size() ? FDroppedFiles : data.Files;
+  // A playing video holds still while the files are added (a paused one stays paused).
+  TvxVideoEngine& engine = FInternal ? static_cast<TvxVideoEngine&>(*FInternalVideo) : *FExternalVideo;
+  const bool wasPlaying = engine.State() == vsRunning;
+  if (wasPlaying) engine.Pause();
+  for (const QString& file : files) {
+    if (ExtensionOccursIn(file, PictureList))
+      AddFile(file);
+    else
+      AddMovie(file);
+  }
+  if (wasPlaying) engine.Run();
+}
+
+void TFrmView::imgThumbsChange(QObject*) {
+  pnThumbs->show();
+  const QString name = imgThumbs->SelectedFileName();
+  if (!name.isEmpty() && FActivate) {
+    if (ExtensionOccursIn(name, PictureList))
+      ShowImage(name);
+    else
+      PlayMovie(name);
+  }
+  if (TvxImage* image = imgThumbs->SelectedImage())
+    AnimateFloatWait(image, "RotationAngle", 360, 0.5f);
+}
+
+void TFrmView::ShowImage(const QString& fileName) {
+  StopMovie(true);
+  pnMovie->hide();
+  VideoWindow1->hide();
+  ImageEnView1->hide();
+  // Decoded off the UI thread; a picture that cannot be read leaves the one
+  // shown as it is. A later pick wins over an earlier one still decoding.
+  const quint64 id = FThumbnailer->RequestPicture(fileName, QSize());
+  FShowRequest = id;
+  QObject* context = new QObject(this);
+  connect(FThumbnailer.get(), &TvxThumbnailer::Ready, context,
+          [this, id, context](quint64 answer, const QString&, const QImage& picture, const QString&) {
+            if (answer != id) return;
+            context->deleteLater();
+            if (FShowRequest != id) return;
+            FShowRequest = 0;
+            if (picture.isNull()) return;
+            {
+              QMutexLocker lock(&imgView->BitmapMutex());
+              imgView->Bitmap().Assign(picture);
+            }
+            imgView->Repaint();
+          });
+}
+
+// ---------------------------------------------------------------------------
+// Playback
+
+void TFrmView::mnMovieClick(QObject* sender) { FInternal = TagOfAction(sender) == 0; }
+
+void TFrmView::PlayMovie(const QString& fileName) {
+  FShowRequest = 0;  // a picture still decoding must not cover the video
+  pnMovie->show();
+  if (FInternal) {
+    ImageEnView1->show();
+    VolumeBar->SetMax(65535);
+    VolumeBar->SetValue(VolumeBar->Max());
+    SetWaveOutVolume(kFullVolume);
+    if (FInternalVideo->State() == vsRunning) {
+      FInternalVideo->Stop();
+      FInternalVideo->Disconnect();
+    }
+    if (!FInternalVideo->Connect(fileName)) return;  // the bar stays shown, as for any file the engine refuses
+    FInternalVideo->SetPosition(0);
+    SetPositionTrackQuietly(float(FInternalVideo->Duration()), 0);
+    FInternalVideo->Run();
+  } else {
+    VideoWindow1->show();
+    VolumeBar->SetMax(1);
+    VolumeBar->SetValue(VolumeBar->Max());
+    FExternalVideo->Disconnect();
+    imgView->SetTag(0);
+    // Errors while the file is rendered or started are not reported.
+    if (!FExternalVideo->Connect(fileName)) return;
+    VolumeBar->SetValue(float(FExternalVideo->Volume()));
+    FExternalVideo->Run();
+    Timer1->start();
+  }
+}
+
+void TFrmView::StopMovie(bool disconnect) {
+  FExternalVideo->Disconnect();
+  Timer1->stop();
+  if (FInternalVideo->State() == vsRunning) {
+    if (disconnect) {
+      FInternalVideo->Stop();
+      FInternalVideo->Disconnect();
+    } else {
+      FInternalVideo->SetPosition(0);
+      FInternalVideo->Stop();
+    }
+  }
+}
+
+bool TFrmView::SetWaveOutVolume(quint32 level) {
+  // The engine's own volume stands for the wave output; the louder channel sets it.
+  const quint32 left = level & 0xFFFFu, right = level >> 16;
+  FInternalVideo->SetVolume(double(std::max(left, right)) / 65535.0);
+  return FInternalVideo->HasAudioOutput();
+}
+
+void TFrmView::btnPlayClick(QObject*) {
+  if (FInternal)
+    FInternalVideo->Run();
+  else
+    FExternalVideo->Run();
+}
+
+void TFrmView::btnPauseClick(QObject*) {
+  if (FInternal)
+    FInternalVideo->Pause();
+  else
+    FExternalVideo->Pause();
+}
+
+void TFrmView::btnStopClick(QObject*) { StopMovie(false); }
+
+void TFrmView::ImageEnView1DShowEvent(QObject*) {
+  // The engine reports only the end of the stream.
+  if (FInternalVideo->Connected()) btnStopClick(btnStop);
+}
+
+void TFrmView::SetPositionTrackQuietly(float max, float value) {
+  PositionTrack->OnChange = nullptr;
+  PositionTrack->SetMin(0);
+  PositionTrack->SetMax(max);
+  PositionTrack->SetValue(value);
+  PositionTrack->OnChange = FPositionTrackBinding;
+}
+
+void TFrmView::ImageEnView1DShowNewFrame(QObject*) {
+  if (FUserChange) return;
+  PositionTrack->OnChange = nullptr;
+  struct TReattach {
+    TFrmView* View;
+    ~TReattach() { View->PositionTrack->OnChange = View->FPositionTrackBinding; }
+  } reattach{this};
+  const TvxVideoSample sample = FInternalVideo->TakeSample();
+  if (sample.IsNull()) return;
+  {
+    QMutexLocker lock(&imgView->BitmapMutex());
+    TvxBitmap& bitmap = imgView->Bitmap();
+    bitmap.SetSize(sample.Width(), sample.Height());
+    sample.CopyTo(TvxPixelRows{reinterpret_cast<uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
+                               qsizetype(bitmap.Width()) * 4});
+  }
+  imgView->Repaint();
+  PositionTrack->SetValue(float(FInternalVideo->Position()));
+  ShowInSmallView(ImageEnView1, imgView->Bitmap());
+}
+
+void TFrmView::SampleGrabber1Buffer(QObject*, const TvxVideoSample& sample) {
+  // Runs on the UI thread, so the scene is never drawing the bitmap now; the
+  // check stays for a scene that draws elsewhere.
+  if (dxScene1->Drawing()) return;
+  {
+    QMutexLocker lock(&imgView->BitmapMutex());
+    TvxBitmap& bitmap = imgView->Bitmap();
+    if (imgView->Tag() == 0) {
+      bitmap.SetSize(sample.Width(), sample.Height());
+      imgView->SetTag(1);
+    }
+    // Rows arrive top first; only what both sizes hold is copied, opaque.
+    sample.CopyTo(TvxPixelRows{reinterpret_cast<uchar*>(bitmap.Bits()), bitmap.Width(), bitmap.Height(),
+                               qsizetype(bitmap.Width()) * 4});
+  }
+  imgView->Repaint();
+  ShowInSmallView(VideoWindow1, imgView->Bitmap());
+}
+
+void TFrmView::ShowInSmallView(QWidget* view, const TvxBitmap& bitmap) {
+  if (!view->isVisible() || bitmap.IsEmpty()) return;
+  auto* screen = view->findChild<QLabel*>();
+  if (!screen) return;
+  screen->setPixmap(QPixmap::fromImage(
+      bitmap.ConstImage().scaled(view->size(), Qt::KeepAspectRatio, Qt::FastTransformation)));
+}
+
+void TFrmView::PositionTrackChange(QObject*) {
+  if (FInternal) {
+    FUserChange = true;
+    FInternalVideo->Pause();
+    FInternalVideo->SetPosition(qint64(std::nearbyint(PositionTrack->Value())));
+    FInternalVideo->Run();
+    FUserChange = false;
+  } else if (FExternalVideo->Connected()) {
+    // The slider counts milliseconds of the duration (Timer1 keeps its range).
+    const qint64 d = FExternalVideo->Duration();
+    const qint64 value = qint64(std::trunc(PositionTrack->Value()));
+    const qint64 max = qint64(std::trunc(PositionTrack->Max()));
+    if (d > 0 && max != 0) FExternalVideo->SetPosition(d * value / max);
+  }
+}
+
+void TFrmView::VolumeBarChange(QObject*) {
+  if (!FInternal) {
+    const double graphVolume = std::nearbyint(double(VolumeBar->Value()) * 10000.0);
+    FExternalVideo->SetVolume(graphVolume / 10000.0);
+  } else {
+    const quint32 level = quint32(std::trunc(std::clamp(VolumeBar->Value(), 0.0f, 65535.0f)));
+    SetWaveOutVolume(level + level * 65536u);
+  }
+}
+
+void TFrmView::Timer1Timer(QObject*) {
+  // Keeps the slider on the external video's position while the user is not dragging it.
+  if (!FExternalVideo->Connected()) return;
+  if (PositionTrack->underMouse() && (QApplication::mouseButtons() & Qt::LeftButton)) return;
+  const qint64 d = FExternalVideo->Duration();
+  if (d <= 0) return;
+  SetPositionTrackQuietly(float(d), float(FExternalVideo->Position()));
+}
