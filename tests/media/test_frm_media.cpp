@@ -1,0 +1,256 @@
+// The main window's media library and playback: adding paths, drops, picking
+// items, both engines playing into the layer, the playback bar, bad files.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+#include "media_test_support.h"
+#include "platform/media/vx_media_files.h"
+#include "platform/scene/dx_shader_host.h"
+#include "viewer/uFrmView.h"
+#include "viewer/view_startup.h"
+
+namespace {
+
+class FrmMedia : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MEDIA_FIXTURES_OR_SKIP();
+    View = std::make_unique<TFrmView>();
+    View->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(View.get()));
+    View->FormActivate(View.get());
+    // Count the strip's change reports while keeping the window's handler.
+    Handler = View->imgThumbs->OnChange;
+    View->imgThumbs->OnChange = [this](QObject* s) {
+      ++Reports;
+      Handler(s);
+    };
+    DefaultSize = Shown();
+  }
+  void TearDown() override { View.reset(); }
+
+  QSize Shown() const { return QSize(View->imgView->Bitmap().Width(), View->imgView->Bitmap().Height()); }
+  bool WaitShown(QSize size, int ms = 5000) {
+    return WaitFor([&] { return !View->ShowingImage() && Shown() == size; }, ms);
+  }
+
+  // A drop of these files (or of text when Files is empty) on the scene's middle.
+  void Drop(const QStringList& files, const QString& text = QString()) {
+    QMimeData mime;
+    QList<QUrl> urls;
+    for (const QString& f : files) urls << QUrl::fromEncoded(FileUri(f));
+    if (!urls.isEmpty()) mime.setUrls(urls);
+    if (!text.isEmpty()) mime.setText(text);
+    const QPointF at(683, 250);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(View->dxScene1, &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(View->dxScene1, &move);
+    ASSERT_TRUE(move.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(View->dxScene1, &drop);
+  }
+
+  // A copy of a fixture under another name in a temporary folder.
+  QString CopyAs(const QString& from, const QString& name) {
+    const QString to = Dir.path() + "/" + name;
+    QFile::copy(from, to);
+    return to;
+  }
+
+  const TMediaFixtures& F() const { return MediaFixtures(); }
+
+  std::unique_ptr<TFrmView> View;
+  TvxNotifyEvent Handler;
+  int Reports = 0;
+  QSize DefaultSize;
+  QTemporaryDir Dir;
+};
+
+}  // namespace
+
+TEST_F(FrmMedia, FirstFileSelectsAndShowsLaterOnesOnlyAppend) {
+  EXPECT_FALSE(View->pnThumbs->isVisible());
+  View->AddFile(F().Picture);  // 64 x 48
+  EXPECT_EQ(Reports, 1);
+  EXPECT_EQ(View->imgThumbs->ItemIndex(), 0);
+  EXPECT_TRUE(View->pnThumbs->isVisible());
+  ASSERT_TRUE(WaitShown(QSize(64, 48)));
+
+  View->AddFile(CopyAs(F().Picture, "second.png"));
+  View->AddFile(CopyAs(F().Clip, "clip.mp4"));  // not a strip picture: skipped
+  EXPECT_EQ(View->imgThumbs->Count(), 2);
+  EXPECT_EQ(View->imgThumbs->ItemIndex(), 0);
+  EXPECT_EQ(Reports, 1);
+
+  // Picking the same item again reports nothing.
+  View->imgThumbs->SetItemIndex(0);
+  EXPECT_EQ(Reports, 1);
+  // Thumbnails arrive in the background.
+  EXPECT_TRUE(WaitFor([&] { return View->imgThumbs->ItemImage(1)->Bitmap().Width() == 64; }, 5000));
+}
+
+TEST_F(FrmMedia, FolderSelectsInsideTheBatchWithoutAReport) {
+  CopyAs(F().Picture, "a.png");
+  CopyAs(F().Picture, "b.JPG");  // a PNG under a JPEG name still counts by its name
+  CopyAs(F().Clip, "c.mp4");
+  QDir(Dir.path()).mkdir("sub.png");
+  View->AddFolder(Dir.path());
+  EXPECT_EQ(View->imgThumbs->Count(), 2);
+  EXPECT_EQ(View->imgThumbs->ItemIndex(), 0);
+  EXPECT_EQ(Reports, 0);
+  EXPECT_FALSE(View->pnThumbs->isVisible());
+  QTest::qWait(200);
+  EXPECT_EQ(Shown(), DefaultSize);
+  // With more than one item a further file does not report either.
+  View->AddFile(F().Picture);
+  EXPECT_EQ(Reports, 0);
+}
+
+TEST_F(FrmMedia, DropsAddPicturesAndVideosAndIgnoreText) {
+  Drop({}, "just some text");
+  EXPECT_EQ(View->imgThumbs->Count(), 0);
+  EXPECT_EQ(Reports, 0);
+
+  // Two pictures on an empty library: the first is shown, the second appended.
+  const QString big = Dir.path() + "/big.PNG";
+  QImage(200, 100, QImage::Format_RGB32).save(big, "PNG");
+  Drop({big, F().Picture});
+  EXPECT_EQ(View->imgThumbs->Count(), 2);
+  EXPECT_EQ(Reports, 1);
+  ASSERT_TRUE(WaitShown(QSize(200, 100)));
+
+  // ".ico" and no extension are videos when dropped; a name that is not
+  // UTF-8 keeps its bytes.
+  Drop({CopyAs(F().Clip, "clip.ico"), CopyAs(F().Clip, "noextension"), F().ClipOddName});
+  ASSERT_EQ(View->imgThumbs->Count(), 5);
+  EXPECT_EQ(View->imgThumbs->ItemFileName(4), F().ClipOddName);
+  // Their first frames replace the placeholders (100 x 75 for a 4:3 video).
+  EXPECT_TRUE(WaitFor([&] {
+    return View->imgThumbs->ItemImage(4)->Bitmap().Width() == 100 &&
+           qRed(View->imgThumbs->ItemImage(4)->Bitmap().ToImage().pixel(20, 15)) > 200;
+  }, 8000));
+}
+
+TEST_F(FrmMedia, InternalEngineThroughTheWindow) {
+  Drop({F().Clip});  // the first item: picking it plays it
+  EXPECT_TRUE(View->pnMovie->isVisible());
+  EXPECT_TRUE(View->ImageEnView1->isVisible());
+  EXPECT_FLOAT_EQ(View->VolumeBar->Max(), 65535);
+  EXPECT_FLOAT_EQ(View->VolumeBar->Value(), 65535);
+  ASSERT_TRUE(WaitShown(QSize(160, 120), 8000));
+  EXPECT_TRUE(Opaque(View->imgView->Bitmap().ToImage()));
+  EXPECT_TRUE(WaitFor([&] { return View->PositionTrack->Max() > 1000; }, 3000));  // the duration in ms
+  EXPECT_TRUE(WaitFor([&] { return View->PositionTrack->Value() > 0; }, 3000));
+
+  // A volume just below 32768 sets 32767 on both channels.
+  View->VolumeBar->SetValue(32767.9f);
+  EXPECT_NEAR(View->InternalVideo().Volume(), 32767.0 / 65535.0, 1e-9);
+
+  // Seeking pauses, seeks and runs on.
+  View->PositionTrack->SetValue(1200);
+  EXPECT_EQ(View->InternalVideo().State(), vsRunning);
+  EXPECT_TRUE(WaitFor([&] { return View->PositionTrack->Value() >= 1150; }, 3000));
+
+  // Stop rewinds; play starts again from the beginning.
+  View->btnStop->OnClick(View->btnStop);
+  EXPECT_EQ(View->InternalVideo().State(), vsStopped);
+  EXPECT_EQ(View->InternalVideo().Position(), 0);
+  View->btnPlay->OnClick(View->btnPlay);
+  EXPECT_EQ(View->InternalVideo().State(), vsRunning);
+  // The end rewinds and stops the engine.
+  EXPECT_TRUE(WaitFor([&] { return View->InternalVideo().State() == vsStopped; }, 6000));
+  EXPECT_EQ(View->InternalVideo().Position(), 0);
+
+  // A picture replaces the video and hides the bar and the small view.
+  View->AddFile(F().Picture);
+  View->imgThumbs->SetItemIndex(1);
+  EXPECT_FALSE(View->pnMovie->isVisible());
+  EXPECT_FALSE(View->ImageEnView1->isVisible());
+  EXPECT_TRUE(WaitShown(QSize(64, 48)));
+}
+
+TEST_F(FrmMedia, ExternalEngineThroughTheWindow) {
+  View->E1->trigger();
+  EXPECT_FALSE(View->InternalEngine());
+  EXPECT_TRUE(View->mnMovie->isChecked());  // the tick stays on "Interno"
+  Drop({F().Clip});
+  EXPECT_TRUE(View->VideoWindow1->isVisible());
+  EXPECT_FLOAT_EQ(View->VolumeBar->Max(), 1);
+  EXPECT_TRUE(View->Timer1->isActive());
+  ASSERT_TRUE(WaitShown(QSize(160, 120), 8000));
+  EXPECT_EQ(View->imgView->Tag(), 1);
+  EXPECT_TRUE(Opaque(View->imgView->Bitmap().ToImage()));
+
+  // Volume 0.5 is graph volume 5000.
+  View->VolumeBar->SetValue(0.5f);
+  EXPECT_DOUBLE_EQ(View->ExternalVideo().Volume(), 0.5);
+
+  // With the initial range 0..1 any value below 1 seeks to the start.
+  View->PositionTrack->SetValue(0.5f);
+  // The timer gives the slider the duration in ms; seeking then lands there.
+  View->Timer1Timer(View->Timer1);
+  EXPECT_NEAR(View->PositionTrack->Max(), 2000, 100);
+  View->PositionTrack->SetValue(1500);
+  EXPECT_TRUE(WaitFor([&] { return View->ExternalVideo().Position() >= 1400; }, 3000));
+
+  // Stop clears the graph: play does nothing until the video is picked again.
+  View->btnStop->OnClick(View->btnStop);
+  EXPECT_FALSE(View->ExternalVideo().Connected());
+  EXPECT_FALSE(View->Timer1->isActive());
+  View->btnPlay->OnClick(View->btnPlay);
+  EXPECT_EQ(View->ExternalVideo().State(), vsUninitialized);
+}
+
+TEST_F(FrmMedia, BadFilesLeaveTheDisplayAsItWas) {
+  View->AddFile(F().Picture);
+  ASSERT_TRUE(WaitShown(QSize(64, 48)));
+  const QString gone = CopyAs(F().Picture, "gone.png");
+  const QString files[] = {F().TruncatedJpeg, F().TruncatedPng, F().EmptyFile, F().TextAsJpeg, gone};
+  for (const QString& file : files) View->AddFile(file);
+  QFile::remove(gone);
+  for (int i = 1; i <= 5; ++i) {
+    View->imgThumbs->SetItemIndex(i);
+    EXPECT_TRUE(WaitFor([&] { return !View->ShowingImage(); }, 5000));
+    EXPECT_EQ(Shown(), QSize(64, 48)) << qPrintable(View->imgThumbs->SelectedFileName());
+  }
+  // Videos that cannot play stop quietly, on both engines.
+  for (QAction* engine : {View->mnMovie, View->E1}) {
+    engine->trigger();
+    Drop({F().AudioOnly, F().CorruptMp4, F().MissingCodec});
+    for (int i = View->imgThumbs->Count() - 3; i < View->imgThumbs->Count(); ++i) {
+      View->imgThumbs->SetItemIndex(i);
+      QTest::qWait(300);
+    }
+  }
+  EXPECT_EQ(Shown(), QSize(64, 48));
+}
+
+TEST_F(FrmMedia, CommandLinePathsAreAddedAndTheFirstShown) {
+  CopyAs(F().Picture, "a.png");
+  const QStringList failed = View->OpenPaths({Dir.path() + "/no-such-file.png", Dir.path(), F().Clip});
+  EXPECT_EQ(failed, QStringList{Dir.path() + "/no-such-file.png"});
+  EXPECT_EQ(View->imgThumbs->Count(), 2);
+  EXPECT_EQ(View->imgThumbs->ItemIndex(), 0);
+  EXPECT_TRUE(View->pnThumbs->isVisible());
+  EXPECT_TRUE(WaitShown(QSize(64, 48)));
+}
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  PrepareSceneApplication();
+  TViewerApplication app(argc, argv);
+  auto runtime = std::make_unique<TViewerRuntime>();
+  const int rc = RUN_ALL_TESTS();
+  runtime.reset();
+  return rc;
+}
