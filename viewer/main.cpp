@@ -1,11 +1,27 @@
-// Pixomir 3D: reads no arguments; the process ends when the window closes.
+// Pixomir 3D. `pixomir3d [FILE|FOLDER]...` adds the named pictures, videos
+// and folders to the library and shows the first; the process ends when the
+// window closes.
 #include <QScreen>
 
+#include <cstdio>
+
+#include "platform/media/vx_media_files.h"
 #include "platform/scene/dx_shader_host.h"
 #include "viewer/uFrmView.h"
 #include "viewer/view_startup.h"
 
 int main(int argc, char** argv) {
+  // Names are taken as bytes before Qt sees them: those that are not UTF-8 stay whole.
+  QStringList paths;
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray arg(argv[i]);
+    if (arg == "--help" || arg == "-h") {
+      std::printf("usage: pixomir3d [FILE|FOLDER]...\n"
+                  "Adds the pictures, videos and folders named to the library and shows the first.\n");
+      return 0;
+    }
+    paths << DecodeFileName(arg);
+  }
   PrepareSceneApplication();
   TViewerApplication app(argc, argv);
   TViewerRuntime runtime;
@@ -15,6 +31,10 @@ int main(int argc, char** argv) {
     // Maximised also where no window manager does it for us.
     if (QScreen* screen = app.primaryScreen()) FrmView.setGeometry(screen->availableGeometry());
     FrmView.showMaximized();
+    const QStringList failed = FrmView.OpenPaths(paths);
+    for (const QString& path : failed)
+      std::fprintf(stderr, "pixomir3d: cannot open %s: no such file or folder\n", EncodeFileName(path).constData());
+    if (!paths.isEmpty() && failed.size() == paths.size()) return 2;
     rc = app.exec();
   }
   return rc;
