@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -229,10 +230,13 @@ void TFrmView::mnFolderClick(QObject*) {
 }
 
 void TFrmView::mnMoviesClick(QObject*) {
-  // The filter's text is shown as it stands; the patterns are what Qt matches.
+  // Qt matches patterns separated by spaces; the entry still reads as designed.
   QFileDialog dialog(this);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilter(QStringLiteral("All (*.mpeg;*.mpg;*.avi;*.wmv;*.mkv;*.flv;*.webm;*.mov;*.mp4)"));
+  dialog.setNameFilter(QStringLiteral("All (*.mpeg *.mpg *.avi *.wmv *.mkv *.flv *.webm *.mov *.mp4)"));
+  if (auto* entry = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+    entry->setItemText(0, QStringLiteral("All (*.mpeg;*.mpg;*.avi;*.wmv;*.mkv;*.flv;*.webm;*.mov;*.mp4)"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString file = dialog.selectedFiles().first();
   AddMovie(file);

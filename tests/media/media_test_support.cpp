@@ -25,6 +25,8 @@ bool MakeOnce(const QString& Path, const std::function<bool(const QString&)>& Ma
   const QString part = QStringLiteral("%1.part%2%3").arg(Path).arg(::getpid()).arg(QFileInfo(Path).suffix().isEmpty() ? QString() : "." + QFileInfo(Path).suffix());
   if (!Make(part)) {
     if (Error->isEmpty()) *Error = QStringLiteral("could not make ") + Path;
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(EncodeFileName(part).toStdString()), ignored);
     return false;
   }
   std::error_code ec;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -84,6 +86,8 @@ TEST_F(FrmMedia, FirstFileSelectsAndShowsLaterOnesOnlyAppend) {
   EXPECT_EQ(Reports, 1);
   EXPECT_EQ(View->imgThumbs->ItemIndex(), 0);
   EXPECT_TRUE(View->pnThumbs->isVisible());
+  // The picked item has turned once (the handler waits for it).
+  EXPECT_FLOAT_EQ(View->imgThumbs->SelectedImage()->RotationAngle(), 360);
   ASSERT_TRUE(WaitShown(QSize(64, 48)));
 
   View->AddFile(CopyAs(F().Picture, "second.png"));
@@ -152,6 +156,12 @@ TEST_F(FrmMedia, InternalEngineThroughTheWindow) {
   EXPECT_TRUE(WaitFor([&] { return View->PositionTrack->Max() > 1000; }, 3000));  // the duration in ms
   EXPECT_TRUE(WaitFor([&] { return View->PositionTrack->Value() > 0; }, 3000));
 
+  // A drop while it plays: the video holds, the picture is appended, and it plays on.
+  Drop({F().Picture});
+  EXPECT_EQ(View->imgThumbs->Count(), 2);
+  EXPECT_EQ(View->imgThumbs->ItemIndex(), 0);
+  EXPECT_EQ(View->InternalVideo().State(), vsRunning);
+
   // A volume just below 32768 sets 32767 on both channels.
   View->VolumeBar->SetValue(32767.9f);
   EXPECT_NEAR(View->InternalVideo().Volume(), 32767.0 / 65535.0, 1e-9);
@@ -172,7 +182,6 @@ TEST_F(FrmMedia, InternalEngineThroughTheWindow) {
   EXPECT_EQ(View->InternalVideo().Position(), 0);
 
   // A picture replaces the video and hides the bar and the small view.
-  View->AddFile(F().Picture);
   View->imgThumbs->SetItemIndex(1);
   EXPECT_FALSE(View->pnMovie->isVisible());
   EXPECT_FALSE(View->ImageEnView1->isVisible());
@@ -233,6 +242,40 @@ TEST_F(FrmMedia, BadFilesLeaveTheDisplayAsItWas) {
     }
   }
   EXPECT_EQ(Shown(), QSize(64, 48));
+}
+
+// Runs Act on the modal file dialog once it is up.
+void WithDialog(const std::function<void(QFileDialog*)>& Act) {
+  QTimer::singleShot(0, [Act] {
+    QFileDialog* dialog = nullptr;
+    if (QTest::qWaitFor([&] { return (dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())); },
+                        5000))
+      Act(dialog);
+  });
+}
+
+TEST_F(FrmMedia, DialogsAddWhatIsChosenAndNothingWhenCancelled) {
+  bool seen = false;
+  WithDialog([&](QFileDialog* d) {
+    seen = d->fileMode() == QFileDialog::ExistingFiles;
+    d->reject();
+  });
+  View->mnFiles->trigger();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(View->imgThumbs->Count(), 0);
+
+  QString entry;
+  WithDialog([&](QFileDialog* d) {
+    if (auto* combo = d->findChild<QComboBox*>("fileTypeCombo")) entry = combo->currentText();
+    d->selectFile(F().Clip);
+    QMetaObject::invokeMethod(d, "accept");
+  });
+  View->mnMovies->trigger();
+  EXPECT_EQ(entry, "All (*.mpeg;*.mpg;*.avi;*.wmv;*.mkv;*.flv;*.webm;*.mov;*.mp4)");
+  ASSERT_EQ(View->imgThumbs->Count(), 1);
+  EXPECT_EQ(View->imgThumbs->ItemFileName(0), F().Clip);
+  EXPECT_TRUE(View->InternalVideo().Connected());
+  EXPECT_TRUE(WaitShown(QSize(160, 120), 8000));
 }
 
 TEST_F(FrmMedia, CommandLinePathsAreAddedAndTheFirstShown) {
