@@ -117,6 +117,11 @@ void TFrmView::BindMediaEvents() {
           [this] { MediaGuarded([&] { ImageEnView1DShowNewFrame(ImageEnView1); }); });
   connect(internal, &TvxVideoEngine::EndOfStream, this,
           [this] { MediaGuarded([&] { ImageEnView1DShowEvent(ImageEnView1); }); });
+  // The internal engine's own failures reach the error box, as a failing
+  // engine call would; the external engine's are not reported.
+  connect(internal, &TvxVideoEngine::ErrorOccurred, this, [](const QString& reason) {
+    vxReportError(QStringLiteral("Não foi possível reproduzir o vídeo: %1").arg(reason));
+  });
   connect(internal, &TvxVideoEngine::DurationChanged, this, [this](qint64 ms) {
     // The file loads after PlayMovie has asked for its duration.
     if (FInternal) SetPositionTrackQuietly(float(ms), PositionTrack->Value());
@@ -316,7 +321,11 @@ void TFrmView::PlayMovie(const QString& fileName) {
       FInternalVideo->Stop();
       FInternalVideo->Disconnect();
     }
-    if (!FInternalVideo->Connect(fileName)) return;  // the bar stays shown, as for any file the engine refuses
+    if (!FInternalVideo->Connect(fileName)) {
+      // The bar stays shown, as for any file the engine refuses.
+      vxReportError(QStringLiteral("Não foi possível abrir o vídeo \"%1\".").arg(QFileInfo(fileName).fileName()));
+      return;
+    }
     FInternalVideo->SetPosition(0);
     SetPositionTrackQuietly(float(FInternalVideo->Duration()), 0);
     FInternalVideo->Run();

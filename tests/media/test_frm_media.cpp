@@ -232,15 +232,31 @@ TEST_F(FrmMedia, BadFilesLeaveTheDisplayAsItWas) {
     EXPECT_TRUE(WaitFor([&] { return !View->ShowingImage(); }, 5000));
     EXPECT_EQ(Shown(), QSize(64, 48)) << qPrintable(View->imgThumbs->SelectedFileName());
   }
-  // Videos that cannot play stop quietly, on both engines.
+  // Videos that cannot play stop: the internal engine says why in the error
+  // box, the external one says nothing.
+  QStringList errors;
+  vxSetErrorHandler([&](const QString& m) { errors << m; });
+  const QString videos[] = {F().AudioOnly, F().CorruptMp4, F().MissingCodec};
+  View->InternalVideo().StartTimeoutMs = 2000;
+  View->ExternalVideo().StartTimeoutMs = 2000;
   for (QAction* engine : {View->mnMovie, View->E1}) {
     engine->trigger();
-    Drop({F().AudioOnly, F().CorruptMp4, F().MissingCodec});
-    for (int i = View->imgThumbs->Count() - 3; i < View->imgThumbs->Count(); ++i) {
-      View->imgThumbs->SetItemIndex(i);
-      QTest::qWait(300);
+    errors.clear();
+    for (const QString& video : videos) {
+      const qsizetype before = errors.size();
+      View->AddFile(F().Picture);  // picked in between, so each video is a new pick
+      View->imgThumbs->SetItemIndex(View->imgThumbs->Count() - 1);
+      Drop({video});
+      View->imgThumbs->SetItemIndex(View->imgThumbs->Count() - 1);
+      if (View->InternalEngine())
+        EXPECT_TRUE(WaitFor([&] { return errors.size() > before; }, 4000)) << qPrintable(video);
+      else
+        QTest::qWait(300);
     }
+    EXPECT_EQ(errors.size(), View->InternalEngine() ? 3 : 0) << qPrintable(errors.join("\n"));
+    for (const QString& e : errors) EXPECT_TRUE(e.startsWith(QString::fromUtf8("Não foi possível")));
   }
+  vxSetErrorHandler(nullptr);
   EXPECT_EQ(Shown(), QSize(64, 48));
 }
 
