@@ -267,6 +267,23 @@ TEST_F(PixomirFx, NeverReplacesDevicesPipesOrLinks) {
   EXPECT_FALSE(QFile::exists(Path("gone.png")));
 }
 
+// A full file system: the cause named once, nothing left behind.
+TEST_F(PixomirFx, FullDiskNamesTheCause) {
+  QImage noise(300, 300, QImage::Format_RGB32);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 300; ++x) noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) & 255, (x * y * 31) & 255, (x ^ y) & 255));
+  ASSERT_TRUE(noise.save(Path("noise.png")));
+  QDir().mkpath(Path("tiny"));
+  if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=16k", "tmpfs", Path("tiny")}) != 0)
+    GTEST_SKIP() << "cannot mount a small file system here";
+  const TOutcome r = Fx({"apply", "Invert", Path("noise.png"), Path("tiny/out.png"), "--device", "cpu"});
+  const QStringList left = QDir(Path("tiny")).entryList(QDir::Files | QDir::Hidden);
+  QProcess::execute("umount", {Path("tiny")});
+  EXPECT_EQ(r.Code, 1);
+  EXPECT_EQ(r.Err, "pixomir-fx: cannot write " + Path("tiny/out.png") + ": No space left on device\n");
+  EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+}
+
 void WriteBytes(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
