@@ -333,6 +333,11 @@ TvxPictureResult DecodePicture(const QByteArray& Data, QSize MaxSize, qint64 Mem
     return result;
   }
   result.FullSize = turned ? raw.transposed() : raw;
+  // A GIF's logical screen can be larger than the size its decoder announced;
+  // the bounds hold all the same.
+  if (target == raw) result.FullSize = image.size();
+  const QSize bounded = FitMemory(FitWithin(image.size(), MaxSize), MemoryLimit);
+  if (bounded != image.size()) image = image.scaled(bounded, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   result.Picture = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   return result;
 }
