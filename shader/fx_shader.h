@@ -64,14 +64,17 @@ class TfxShaderDevice {
   int FHeight;
 };
 
-// The device class chosen at start-up and the single device instance.
+// The device class chosen at start-up and the device effects run on. Each
+// thread has its own slot: the UI thread's device may be bound to an OpenGL
+// context of that thread, so a worker rendering a large picture installs a
+// CPU device of its own instead of sharing it.
 struct TfxShaderDeviceClass {
   const char* Name;
   std::unique_ptr<TfxShaderDevice> (*Create)(int width, int height);
 };
 
 extern const TfxShaderDeviceClass* ShaderDeviceClass;
-extern std::unique_ptr<TfxShaderDevice> ShaderDevice;
+extern thread_local std::unique_ptr<TfxShaderDevice> ShaderDevice;
 
 // Chooses OpenGL when a 3.3 context can be made and a program compiles,
 // otherwise the CPU device. "gl" or "cpu" forces one; "gl" may leave none.

@@ -37,6 +37,8 @@ class TRowPool {
       for (int y = 0; y < rows; ++y) body(y);
       return;
     }
+    // Devices on several threads share the pool; their passes take turns.
+    std::lock_guard<std::mutex> turn(FRunMutex);
     {
       std::lock_guard<std::mutex> lock(FMutex);
       FBody = &body;
@@ -74,7 +76,7 @@ class TRowPool {
 
   static constexpr int kChunk = 4;
   std::vector<std::thread> FThreads;
-  std::mutex FMutex;
+  std::mutex FMutex, FRunMutex;
   std::condition_variable FWake, FDone;
   const std::function<void(int)>* FBody = nullptr;
   int FRows = 0;

@@ -203,21 +203,7 @@ class TChain {
 
  private:
   static QImage RunStep(TfxFilter& filter, const TEffectStep& step, QImage& picture, QImage* target) {
-    const QString name = QString::fromStdString(filter.Name());
-    ApplySets(filter, step.Sets, picture.size());  // percentages follow each picture's size
-    if (target) filter.SetValue("Target", EncodeObject(fxObject(target)));
-    filter.SetValue("Input", EncodeObject(fxObject(&picture)));
-    QImage result;
-    try {
-      const QImage* out = DecodeObject(filter.GetValue("Output")).As<QImage>();
-      if (out) result = out->copy();  // the filter reuses its output for the next picture
-    } catch (const std::exception& e) {
-      ForgetObject(&picture);
-      throw ECliError(QString("cannot apply %1: %2").arg(name, e.what()));
-    }
-    ForgetObject(&picture);
-    if (result.isNull()) throw ECliError("filter " + name + " produced no picture for these values");
-    return result;
+    return RunFilter(filter, step.Sets, picture, target);
   }
 
   std::vector<TEffectStep> FSteps;

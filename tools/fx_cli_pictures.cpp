@@ -136,8 +136,14 @@ QImage ToProfile(const QImage& pixels, const TInputPicture& source, TProfileMode
 
 TInputPicture ReadInputPicture(const QString& Path, const char* Role, bool AcceptTruncated) {
   const QString what = QString("cannot read %1 %2").arg(Role, Path == "-" ? "from standard input" : Shorten(Path));
+  return DecodeInputPicture(ReadInputBytes(Path, what), what, Path == "-" ? "standard input" : Shorten(Path),
+                            AcceptTruncated);
+}
+
+TInputPicture DecodeInputPicture(QByteArray Bytes, const QString& What, const QString& Name, bool AcceptTruncated) {
+  const QString& what = What;
   TInputPicture in;
-  in.FileBytes = ReadInputBytes(Path, what);
+  in.FileBytes = std::move(Bytes);
   TvxPictureResult r = DecodePicture(in.FileBytes, QSize(), PictureDecodeLimit, AcceptTruncated);
   if (r.Picture.isNull()) throw ECliError(what + ": " + r.Error);
   if (r.Picture.size() != r.FullSize)
@@ -145,8 +151,7 @@ TInputPicture ReadInputPicture(const QString& Path, const char* Role, bool Accep
                         .arg(what).arg(r.FullSize.width()).arg(r.FullSize.height())
                         .arg(PictureDecodeLimit >> 20));
   if (r.Truncated)
-    QTextStream(stderr) << "pixomir-fx: warning: " << (Path == "-" ? "standard input" : Shorten(Path))
-                        << " is truncated; the missing part is filled in\n";
+    QTextStream(stderr) << "pixomir-fx: warning: " << Name << " is truncated; the missing part is filled in\n";
   in.SourceSpace = r.Picture.colorSpace();
   // Qt's JPEG reader misses a profile that follows other metadata blocks.
   if (!in.SourceSpace.isValid()) in.SourceSpace = QColorSpace::fromIccProfile(ReadIccProfile(in.FileBytes));

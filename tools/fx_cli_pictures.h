@@ -19,6 +19,9 @@ struct TInputPicture {
 // picture is refused unless AcceptTruncated, which warns instead. Throws
 // ECliError naming Role ("input", "target").
 TInputPicture ReadInputPicture(const QString& Path, const char* Role, bool AcceptTruncated);
+// The same for a file already in memory; What starts each error message and
+// Name names the picture in the truncation warning.
+TInputPicture DecodeInputPicture(QByteArray Bytes, const QString& What, const QString& Name, bool AcceptTruncated);
 
 // The writer format for a name ("png", "jpeg", "webp", "tiff", "bmp"), or
 // empty when the name's extension is none of these.

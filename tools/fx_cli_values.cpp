@@ -1,5 +1,6 @@
 #include "tools/fx_cli_values.h"
 
+#include <QImage>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cfloat>
@@ -138,4 +139,22 @@ bool TakesTarget(const TfxFilter& Filter) {
   return std::any_of(Filter.Values().begin(), Filter.Values().end(), [](const TfxValueRec& v) {
     return v.ValueType == feValueBitmap && SameText(v.Name, "Target");
   });
+}
+
+QImage RunFilter(TfxFilter& Filter, const QStringList& Sets, QImage& Picture, QImage* Target) {
+  const QString name = QString::fromStdString(Filter.Name());
+  ApplySets(Filter, Sets, Picture.size());  // percentages follow each picture's size
+  if (Target) Filter.SetValue("Target", EncodeObject(fxObject(Target)));
+  Filter.SetValue("Input", EncodeObject(fxObject(&Picture)));
+  QImage result;
+  try {
+    const QImage* out = DecodeObject(Filter.GetValue("Output")).As<QImage>();
+    if (out) result = out->copy();  // the filter reuses its output for the next picture
+  } catch (const std::exception& e) {
+    ForgetObject(&Picture);
+    throw ECliError(QString("cannot apply %1: %2").arg(name, e.what()));
+  }
+  ForgetObject(&Picture);
+  if (result.isNull()) throw ECliError("filter " + name + " produced no picture for these values");
+  return result;
 }

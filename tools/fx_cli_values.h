@@ -3,6 +3,7 @@
 // a filter.
 #pragma once
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -28,3 +29,7 @@ QStringList ApplySets(TfxFilter& Filter, const QStringList& Sets, QSize Picture)
 
 // True when the filter takes a second picture (a transition or a blend).
 bool TakesTarget(const TfxFilter& Filter);
+
+// Runs Picture through Filter after storing Sets (percentages of Picture) and
+// the second picture, on this thread's shader device. Throws ECliError.
+QImage RunFilter(TfxFilter& Filter, const QStringList& Sets, QImage& Picture, QImage* Target);

@@ -22,6 +22,7 @@
 #include "platform/scene/vx_animation.h"
 #include "platform/scene/vx_registry.h"
 #include "scene_bindings/dx_vgimagefx.h"
+#include "viewer/view_params_panel.h"
 #include "viewer/view_settings.h"
 
 static_assert(int(dxLowQuality) == vqLow && int(dxHighQuality) == vqHigh &&
@@ -189,6 +190,7 @@ TFrmView::TFrmView(QWidget* owner) : QMainWindow(owner) {
   BindEvents();
   BuildMedia();
   BindMediaEvents();
+  FLook = std::make_unique<TLookPanel>(*this);
   dxScene1->RealignHud();
 
   // Client area at design size; main() opens the window maximised.
@@ -203,6 +205,7 @@ TFrmView::TFrmView(QWidget* owner) : QMainWindow(owner) {
 
 TFrmView::~TFrmView() {
   FormDestroy(this);
+  FLook.reset();  // a save under way ends before the components go
   // No frame may reach the layer while the window goes.
   FExternalVideo->Disconnect();
   FInternalVideo->Disconnect();
@@ -440,7 +443,8 @@ void TFrmView::BuildEffects() {
 }
 
 void TFrmView::LoadDefaultPicture() {
-  imgView->Bitmap().LoadFromFile(":/viewer/default_picture.jpg");
+  FShownFile = ":/viewer/default_picture.jpg";
+  imgView->Bitmap().LoadFromFile(FShownFile);
   imgView->Repaint();
 }
 
@@ -682,7 +686,12 @@ void TFrmView::Root1MouseMove(QObject*, TvxShiftState shift, float x, float y, c
     FDown = TdxVector{x, y, 0};
     return;
   }
+  if (FLook && !FLook->FollowPointer()) return;
   ApplyMoveRow(cbxEffects->ItemIndex(), PointerCentre(x, y), false, FRandom, *FEffects);
+}
+
+void TFrmView::DrawGalleryValues(TfxPoint centre) {
+  ApplyMoveRow(cbxEffects->ItemIndex(), centre, false, FRandom, *FEffects);
 }
 
 void TFrmView::Root1MouseUp(QObject*, TvxMouseButton, TvxShiftState, float x, float y,

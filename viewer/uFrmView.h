@@ -24,6 +24,7 @@ class QLabel;
 class QMenu;
 class QTimer;
 class TvxImageFXEffect;
+class TLookPanel;
 
 class TFrmView : public QMainWindow {
   Q_OBJECT
@@ -117,6 +118,13 @@ class TFrmView : public QMainWindow {
   QPointF LastPointer() const;
   bool Pressed() const { return FPressed; }
   bool Activated() const { return FActivate; }
+  // The file of the picture shown (a resource name for the built-in one);
+  // empty while a video shows.
+  QString ShownFile() const { return FShownFile; }
+  // The parameter panel and the look's save and copy.
+  TLookPanel* LookPanel() const { return FLook.get(); }
+  // The live gallery row's random draw with the given centre.
+  void DrawGalleryValues(TfxPoint centre);
   bool InternalEngine() const { return FInternal; }
 
   // --- Handlers -----------------------------------------------------------
@@ -253,4 +261,6 @@ class TFrmView : public QMainWindow {
   quint64 FShowRequest = 0;               // the picture ShowImage waits for
   QStringList FDroppedFiles;              // the last drop's names, bytes kept
   TvxNotifyEvent FPositionTrackBinding;   // PositionTrack's change handler, detached at times
+  QString FShownFile;
+  std::unique_ptr<TLookPanel> FLook;
 };

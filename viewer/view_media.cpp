@@ -290,12 +290,13 @@ void TFrmView::ShowImage(const QString& fileName) {
   FShowRequest = id;
   QObject* context = new QObject(this);
   connect(FThumbnailer.get(), &TvxThumbnailer::Ready, context,
-          [this, id, context](quint64 answer, const QString&, const QImage& picture, const QString&) {
+          [this, id, context, fileName](quint64 answer, const QString&, const QImage& picture, const QString&) {
             if (answer != id) return;
             context->deleteLater();
             if (FShowRequest != id) return;
             FShowRequest = 0;
             if (picture.isNull()) return;
+            FShownFile = fileName;
             {
               QMutexLocker lock(&imgView->BitmapMutex());
               imgView->Bitmap().Assign(picture);
@@ -311,6 +312,7 @@ void TFrmView::mnMovieClick(QObject* sender) { FInternal = TagOfAction(sender) =
 
 void TFrmView::PlayMovie(const QString& fileName) {
   FShowRequest = 0;  // a picture still decoding must not cover the video
+  FShownFile.clear();
   pnMovie->show();
   if (FInternal) {
     ImageEnView1->show();
