@@ -206,6 +206,8 @@ TLookPanel::~TLookPanel() {
   FSave = nullptr;
 }
 
+std::vector<QWidget*> TLookPanel::Markers() const { return {FMarkers.begin(), FMarkers.end()}; }
+
 bool TLookPanel::FollowPointer() const { return cbxFollow->IsChecked(); }
 
 TfxFilter* TLookPanel::LiveFilter() const {

@@ -60,7 +60,7 @@ class TLookPanel : public QObject {
   // Stores a value on the live filter and repaints the layer.
   void SetLiveValue(const std::string& name, const TfxVariant& value);
   // The markers shown on the layer, one per point value.
-  const std::vector<TLookMarker*>& Markers() const { return FMarkers; }
+  std::vector<QWidget*> Markers() const;
 
   // Handlers.
   void mnParamsClick(QObject* sender);
