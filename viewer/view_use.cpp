@@ -96,15 +96,16 @@ void TFrmView::BuildViewMenu() {
 void TFrmView::BuildClockAndMute() {
   lbTime = new TvxHudLabel(Root4);
   lbTime->setObjectName("lbTime");
-  lbTime->SetBounds(872, 14, 110, 17);
-  lbTime->setFont(vxHud::Font(14, true));
+  // Right of the volume, inside a 1024-pixel-wide window.
+  lbTime->SetBounds(866, 14, 92, 17);
+  lbTime->setFont(vxHud::Font(13, true));
   lbTime->SetTextAlign(Qt::AlignCenter);
   lbTime->SetText(ClockText(0, 0));
   cbxMute = new TvxHudCheckBox(Root4);
   cbxMute->setObjectName("cbxMute");
-  cbxMute->SetBounds(990, 13, 80, 19);
+  cbxMute->SetBounds(960, 13, 62, 19);
   cbxMute->SetText(QStringLiteral("Mudo"));
-  cbxMute->setFont(vxHud::Font(14, true));
+  cbxMute->setFont(vxHud::Font(13, true));
   cbxMute->OnChange = [this](QObject*) { SetMuted(cbxMute->IsChecked()); };
   FClock = new QTimer(this);
   FClock->setObjectName("Clock");
@@ -268,6 +269,8 @@ void TFrmView::StopOtherEngine() {
 }
 
 void TFrmView::ShowFirstFrame() {
+  SetPositionTrackQuietly(PositionTrack->Max(), 0);
+  lbTime->SetText(ClockText(0, (FInternal ? static_cast<TvxVideoEngine&>(*FInternalVideo) : *FExternalVideo).Duration()));
   if (FPlaying.isEmpty()) return;
   const quint64 id = FThumbnailer->RequestVideoFrame(FPlaying, QSize());
   FFirstFrameRequest = id;

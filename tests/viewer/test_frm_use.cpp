@@ -193,6 +193,7 @@ TEST_F(FrmUse, StopAndEndRewindOnBothEnginesAndPlayStartsAgain) {
   View->btnStop->OnClick(View->btnStop);
   EXPECT_TRUE(WaitColour(qRgb(255, 0, 0), 4000));
   EXPECT_EQ(View->InternalVideo().State(), vsStopped);
+  EXPECT_EQ(View->PositionTrack->Value(), 0);
   // Space plays and pauses.
   Key(Qt::Key_Space);
   EXPECT_EQ(View->InternalVideo().State(), vsRunning);
@@ -209,6 +210,7 @@ TEST_F(FrmUse, StopAndEndRewindOnBothEnginesAndPlayStartsAgain) {
   ASSERT_TRUE(WaitColour(qRgb(0, 0, 255), 6000));
   ASSERT_TRUE(WaitFor([&] { return View->ExternalVideo().State() == vsStopped; }, 8000));
   EXPECT_TRUE(WaitColour(qRgb(255, 0, 0), 4000));
+  EXPECT_EQ(View->PositionTrack->Value(), 0);
   View->btnPlay->OnClick(View->btnPlay);
   EXPECT_EQ(View->ExternalVideo().State(), vsRunning);
   EXPECT_TRUE(WaitColour(qRgb(0, 0, 255), 4000));
