@@ -441,7 +441,7 @@ bool TLookPanel::SceneToLayer(QPointF scene, QPointF& layer) const {
 
 void TLookPanel::btnRandomClick(QObject*) {
   // The row's draw, centred where the effect's first point is now.
-  TfxPoint centre = PointerCentre(float(FView.LastPointer().x()), float(FView.LastPointer().y()));
+  TfxPoint centre = FView.LastCentre();
   if (TfxFilter* filter = LiveFilter())
     for (const TfxValueRec& rec : filter->Values())
       if (rec.ValueType == feValuePoint) {
@@ -475,7 +475,7 @@ TLookPlacement TLookPanel::Placement() const {
 bool TLookPanel::CurrentLook(TLook& look, QString& source, QString& message) const {
   source = FView.ShownFile();
   if (source.isEmpty()) {
-    message = Pt("Salvar com efeito funciona com imagens; um vídeo está sendo mostrado.");
+    message = Pt("Salvar com efeito funciona com imagens; abra uma imagem primeiro.");
     return false;
   }
   TfxFilter* filter = LiveFilter();
