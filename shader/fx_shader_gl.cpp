@@ -3,12 +3,14 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "shader/fx_resources.h"
+#include "shader/fx_shader_cpu.h"
 
 // ---------------------------------------------------------------------------
 // Headless EGL context
@@ -57,6 +59,15 @@ std::unique_ptr<TfxShaderDeviceGL::TContext> MakeHeadlessContext() {
   if (ctx->Context == EGL_NO_CONTEXT) return nullptr;
   if (!eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx->Context)) return nullptr;
   return ctx;
+}
+
+// The largest side both a sampled texture and a render target may have.
+int QueryMaxSize() {
+  GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  return std::max(1, std::min({texture, renderbuffer, viewport[0], viewport[1]}));
 }
 
 bool IsCoreContext33() { return epoxy_is_desktop_gl() && epoxy_gl_version() >= 33; }
@@ -265,17 +276,21 @@ void TfxShaderDeviceGL::InitResources() {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
   glGenFramebuffers(1, &FFbo);
+  FMaxSize = QueryMaxSize();
+  if (const char* forced = std::getenv("PIXOMIR_GL_MAX_SIZE")) LimitSize(std::atoi(forced));
   const uint32_t transparent = 0;
   FBlack = NewTexture(1, 1, &transparent);
   MakeSurfaces();
   FReady = true;
 }
 
+void TfxShaderDeviceGL::LimitSize(int maxSide) {
+  if (maxSide > 0 && maxSide < FMaxSize) FMaxSize = maxSide;
+}
+
 void TfxShaderDeviceGL::MakeSurfaces() {
-  GLint maxSize = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  FWidth = std::min(FWidth, int(maxSize));
-  FHeight = std::min(FHeight, int(maxSize));
+  FWidth = std::clamp(FWidth, 1, FMaxSize);
+  FHeight = std::clamp(FHeight, 1, FMaxSize);
   DeleteTexture(FSurface[0]);
   DeleteTexture(FSurface[1]);
   FSurface[0] = NewTexture(FWidth, FHeight, nullptr);
@@ -304,7 +319,8 @@ int TfxShaderDeviceGL::CreateShader(const TfxProgramCode& code) {
   if (fs) glDeleteShader(fs);
   int handle = 0;
   if (p) {
-    TProgram prog{p, glGetUniformLocation(p, "c"), glGetUniformLocation(p, "fxUvMap")};
+    TProgram prog{p, glGetUniformLocation(p, "c"), glGetUniformLocation(p, "fxUvMap"),
+                  code.CpuRow};
     glUseProgram(p);
     const char* samplers[3] = {"Texture0", "Texture1", "Texture2"};
     for (int i = 0; i < 3; ++i) {
@@ -323,15 +339,26 @@ void TfxShaderDeviceGL::DestroyShader(int shader) {
   if (it == FPrograms.end()) return;
   MakeCurrent();
   glDeleteProgram(it->second.Id);
+  if (FCpu && it->second.CpuHandle) FCpu->DestroyShader(it->second.CpuHandle);
   FPrograms.erase(it);
 }
 
 void TfxShaderDeviceGL::SetShader(int shader) {
+  if (FRoute) FRoute->SetShader(CpuHandle(shader));
   auto it = FPrograms.find(shader);
   FCurrent = it == FPrograms.end() ? TProgram{} : it->second;
 }
 
+int TfxShaderDeviceGL::CpuHandle(int shader) {
+  auto it = FPrograms.find(shader);
+  if (it == FPrograms.end() || !it->second.CpuRow) return 0;
+  TProgram& prog = it->second;
+  if (!prog.CpuHandle) prog.CpuHandle = FCpu->CreateShader({"", nullptr, prog.CpuRow});
+  return prog.CpuHandle;
+}
+
 void TfxShaderDeviceGL::SetShaderParamF(int index, float x, float y, float z, float w) {
+  if (FRoute) FRoute->SetShaderParamF(index, x, y, z, w);
   if (index < 0 || index >= 16) return;
   FConst[index][0] = x;
   FConst[index][1] = y;
@@ -341,6 +368,72 @@ void TfxShaderDeviceGL::SetShaderParamF(int index, float x, float y, float z, fl
 
 // ---------------------------------------------------------------------------
 // Processing
+
+bool TfxShaderDeviceGL::Fits(const TfxShaderFilter& filter, TfxObject input, TfxObject output,
+                             TfxObject target, TfxAdapterClass adapter) const {
+  auto fits = [&](TfxObject obj, TfxAdapterClass a, int border) {
+    return !a || (a->GetWidth(obj) + border <= FMaxSize && a->GetHeight(obj) + border <= FMaxSize);
+  };
+  const bool chained = filter.InputFilter() != nullptr;
+  return fits(output, adapter, 0) && (chained || fits(input, adapter, filter.AntiAlias() ? 2 : 0)) &&
+         (!target || fits(target, FindAdapter(target), 0));
+}
+
+void TfxShaderDeviceGL::Process(TfxShaderFilter& filter, TfxObject input, TfxObject output,
+                                TfxObject target, TfxAdapterClass adapter) {
+  if (!FReady) return;
+  // A chain that went to the CPU stays there: its kept result lives on that device.
+  const bool keptOnCpu = filter.InputFilter() && FKeptOnCpu;
+  if (!keptOnCpu && Fits(filter, input, output, target, adapter)) {
+    FKeptOnCpu = false;
+    TfxShaderDevice::Process(filter, input, output, target, adapter);
+    return;
+  }
+  ProcessOnCpu(filter, input, output, target, adapter);
+}
+
+void TfxShaderDeviceGL::ProcessOnCpu(TfxShaderFilter& filter, TfxObject input, TfxObject output,
+                                     TfxObject target, TfxAdapterClass adapter) {
+  if (!FCpu) FCpu = std::make_unique<TfxShaderDeviceCPU>(1, 1);
+  // A predecessor's result kept here moves to the CPU as this filter's plain input.
+  TfxFilter* previous = filter.InputFilter();
+  const bool moveKept = previous && !FKeptOnCpu;
+  if (moveKept) {
+    // As on either device alone, a chain whose size changes starts from nothing.
+    const bool sameSize = adapter->GetWidth(output) == FWidth && adapter->GetHeight(output) == FHeight;
+    MoveKeptInto(input, adapter, sameSize);
+    filter.SetInputFilter(nullptr);
+  }
+  struct TRestore {
+    TfxShaderDeviceGL* d;
+    TfxShaderFilter& f;
+    TfxFilter* previous;
+    ~TRestore() {
+      d->FRoute = nullptr;
+      if (previous) f.SetInputFilter(previous);
+    }
+  } restore{this, filter, moveKept ? previous : nullptr};
+  FRoute = FCpu.get();
+  FCpu->Process(filter, input, output, target, adapter);
+  FKeptOnCpu = filter.NoCopyForOutput();
+}
+
+void TfxShaderDeviceGL::MoveKeptInto(TfxObject picture, TfxAdapterClass adapter, bool valid) {
+  if (FKept < 0 || !valid || adapter->GetWidth(picture) != FWidth ||
+      adapter->GetHeight(picture) != FHeight) {  // lost: an empty picture
+    adapter->BeginUpdate(picture);
+    for (int y = 0; y < adapter->GetHeight(picture); ++y)
+      if (uint32_t* row = adapter->GetScanline(picture, y))
+        std::memset(row, 0, size_t(adapter->GetWidth(picture)) * 4);
+    adapter->EndUpdate(picture);
+    FKept = -1;
+    return;
+  }
+  BeginProcess();
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, FSurface[FKept], 0);
+  ReadBack(picture, adapter);
+  EndProcess();
+}
 
 void TfxShaderDeviceGL::BeginProcess() {
   MakeCurrent();

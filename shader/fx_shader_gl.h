@@ -10,6 +10,8 @@
 
 #include "shader/fx_shader.h"
 
+class TfxShaderDeviceCPU;
+
 // True when a headless OpenGL 3.3 core context can be made and a program
 // compiles on it. Answered once per process.
 bool ProbeShaderDeviceGL();
@@ -35,6 +37,10 @@ class TfxShaderDeviceGL : public TfxShaderDevice {
 
   const char* DeviceName() const override { return "gl"; }
   void ResizeDevice(int width, int height) override;
+  // Pictures past the context's texture or framebuffer size run on a CPU device
+  // kept for that purpose, which gives the same pixels.
+  void Process(TfxShaderFilter& filter, TfxObject input, TfxObject output, TfxObject target,
+               TfxAdapterClass adapter) override;
   int CreateShader(const TfxProgramCode& code) override;
   void DestroyShader(int shader) override;
   void SetShader(int shader) override;
@@ -42,6 +48,11 @@ class TfxShaderDeviceGL : public TfxShaderDevice {
 
   bool Usable() const { return FReady; }
   int InternalLoads() const { return FInternalLoads; }
+  // The largest side a texture or a render target may have here. LimitSize
+  // lowers it (never raises it); the environment variable PIXOMIR_GL_MAX_SIZE
+  // does the same at creation, so the fallback can be tried on small pictures.
+  int MaxSize() const { return FMaxSize; }
+  void LimitSize(int maxSide);
   // The texture holding the last result kept on the device (for a host that
   // draws it directly); 0 when none.
   unsigned KeptTexture() const;
@@ -65,12 +76,20 @@ class TfxShaderDeviceGL : public TfxShaderDevice {
     unsigned Id = 0;
     int ConstLoc = -1;
     int UvMapLoc = -1;
+    TfxCpuRowFn CpuRow = nullptr;
+    int CpuHandle = 0;  // the same program on the fallback device, made when first needed
   };
   struct THostState;
 
   void MakeCurrent() const;
   void InitResources();
   void MakeSurfaces();
+  bool Fits(const TfxShaderFilter& filter, TfxObject input, TfxObject output, TfxObject target,
+            TfxAdapterClass adapter) const;
+  void ProcessOnCpu(TfxShaderFilter& filter, TfxObject input, TfxObject output, TfxObject target,
+                    TfxAdapterClass adapter);
+  void MoveKeptInto(TfxObject picture, TfxAdapterClass adapter, bool valid);
+  int CpuHandle(int shader);
   void UploadPicture(unsigned& tex, int& texW, int& texH, TfxObject obj, TfxAdapterClass a,
                      bool frame);
 
@@ -95,4 +114,9 @@ class TfxShaderDeviceGL : public TfxShaderDevice {
   int FNextHandle = 1;
   TProgram FCurrent;
   float FConst[16][4] = {};
+
+  int FMaxSize = 0;
+  std::unique_ptr<TfxShaderDeviceCPU> FCpu;  // for pictures past FMaxSize
+  TfxShaderDevice* FRoute = nullptr;         // FCpu while a filter runs on it
+  bool FKeptOnCpu = false;                   // the last kept chain result is FCpu's
 };
