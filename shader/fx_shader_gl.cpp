@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <regex>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <vector>
 
 #include "shader/fx_resources.h"
@@ -121,8 +121,6 @@ GLuint Link(GLuint vs, GLuint fs, const char* name) {
   return 0;
 }
 
-// `swapRB`: the texture holds memory-order words ($AARRGGBB as B,G,R,A bytes) in
-// its R,G,B,A slots, and the sampler swaps red and blue back.
 bool IsSoftwareRenderer() {
   const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   return r && (std::strstr(r, "llvmpipe") || std::strstr(r, "softpipe"));
@@ -174,6 +172,8 @@ std::string SoftwareSource(const char* glsl, unsigned fetchUnits) {
   return text;
 }
 
+// `swapRB`: the texture holds memory-order words ($AARRGGBB as B,G,R,A bytes) in
+// its R,G,B,A slots, and the sampler swaps red and blue back.
 GLuint NewTexture(int w, int h, const void* pixels, GLint format = GL_RGBA8, bool swapRB = false) {
   GLuint t = 0;
   glGenTextures(1, &t);
