@@ -484,6 +484,31 @@ TEST_F(PixomirFx, ExtremePointsAgreeAcrossDevices) {
   }
 }
 
+// Past the OpenGL context's size limit (forced down to 16 here; 16384 on the
+// rasterizer) the OpenGL device gives exactly the CPU device's pixels.
+TEST_F(PixomirFx, PicturesPastTheOpenGLLimitComeOutAsOnTheCpu) {
+  qputenv("PIXOMIR_GL_MAX_SIZE", "16");
+  struct TUnset {
+    ~TUnset() { qunsetenv("PIXOMIR_GL_MAX_SIZE"); }
+  } unset;
+  const QStringList cases[] = {{"Invert"}, {"Swirl"}, {"AffineTransform", "--set", "Rotation=15"},
+                               {"Crop", "--set", "RightBottom=30,12"}};
+  for (const QStringList& c : cases) {
+    QStringList args{"apply", c[0], Path("in.png"), ""};
+    args += c.mid(1);
+    QStringList gl = args, cpu = args;
+    gl[3] = Path("gl.png");
+    cpu[3] = Path("cpu.png");
+    const TOutcome g = Fx(gl + QStringList{"--device", "gl"});
+    if (g.Code != 0 && g.Err.contains("no OpenGL")) GTEST_SKIP() << "no OpenGL here";
+    ASSERT_EQ(g.Code, 0) << g.Err.toStdString();
+    ASSERT_EQ(Fx(cpu + QStringList{"--device", "cpu"}).Code, 0);
+    const QImage x(Path("gl.png")), y(Path("cpu.png"));
+    ASSERT_EQ(x.size(), y.size()) << c[0].toStdString();
+    EXPECT_TRUE(x == y) << c[0].toStdString() << " differs between the devices";
+  }
+}
+
 TEST(PixomirFxInstall, InstallsProgramsAndDesktopFiles) {
   QTemporaryDir dest;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
