@@ -473,6 +473,7 @@ void TfxShaderDeviceGL::Process(TfxShaderFilter& filter, TfxObject input, TfxObj
   // A chain that went to the CPU stays there: its kept result lives on that device.
   const bool keptOnCpu = filter.InputFilter() && FKeptOnCpu;
   if (!keptOnCpu && Fits(filter, input, output, target, adapter)) {
+    if (FKeptOnCpu) ReleaseCpu();
     FKeptOnCpu = false;
     TfxShaderDevice::Process(filter, input, output, target, adapter);
     return;
@@ -504,6 +505,14 @@ void TfxShaderDeviceGL::ProcessOnCpu(TfxShaderFilter& filter, TfxObject input, T
   FRoute = FCpu.get();
   FCpu->Process(filter, input, output, target, adapter);
   FKeptOnCpu = filter.NoCopyForOutput();
+  if (!FKeptOnCpu) ReleaseCpu();
+}
+
+// The CPU device holds several copies of a picture too large for the GPU: it
+// lives only as long as a chain keeps its result there.
+void TfxShaderDeviceGL::ReleaseCpu() {
+  FCpu.reset();
+  for (auto& [handle, prog] : FPrograms) prog.CpuHandle = 0;
 }
 
 void TfxShaderDeviceGL::MoveKeptInto(TfxObject picture, TfxAdapterClass adapter, bool valid) {

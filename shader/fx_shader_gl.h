@@ -108,6 +108,7 @@ class TfxShaderDeviceGL : public TfxShaderDevice {
             TfxAdapterClass adapter) const;
   void ProcessOnCpu(TfxShaderFilter& filter, TfxObject input, TfxObject output, TfxObject target,
                     TfxAdapterClass adapter);
+  void ReleaseCpu();
   void MoveKeptInto(TfxObject picture, TfxAdapterClass adapter, bool valid);
   int CpuHandle(int shader);
   TLinked Build(const std::string& name, const char* glsl, unsigned fetchUnits) const;
