@@ -4,12 +4,18 @@
 // real time (above 1: faster than the video plays). Next to it, the same clip
 // transcoded by ffmpeg with no effect at similar settings: the floor that
 // decoding and encoding alone cost on this machine.
+// The machine is shared, so wall time depends on what else runs; the CPU time
+// spent per frame does not, and "cpu-bound" is the ratio to real time these
+// cores would give with nothing else running (cores x duration / CPU time).
 //
 //   bench_video_render [--device gl|cpu|auto] [--format mp4|webm] [--seconds N] [--repeat N]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <thread>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,16 +43,38 @@ bool MakeVideo(const QString& Path, int Seconds) {
                  "-preset", "fast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", Path});
 }
 
+// CPU seconds used so far by this process and its finished children.
+double CpuSeconds() {
+  auto sum = [](int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+  };
+  return sum(RUSAGE_SELF) + sum(RUSAGE_CHILDREN);
+}
+
+struct TRun {
+  double Wall = 0, Cpu = 0;
+};
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void PrintRow(const char* What, const std::string& Device, const QString& Format, const std::vector<double>& Secs,
+void PrintRow(const char* What, const std::string& Device, const QString& Format, const std::vector<TRun>& Runs,
               int Seconds) {
-  const double s = Median(Secs);
-  std::printf("%-14s %-6s %-5s %8.1f %8.2f %9.2f\n", What, Device.c_str(), qPrintable(Format),
-              s > 0 ? Seconds * kFps / s : 0.0, s, s > 0 ? Seconds / s : 0.0);
+  std::vector<double> wall, cpu;
+  for (const TRun& r : Runs) {
+    wall.push_back(r.Wall);
+    cpu.push_back(r.Cpu);
+  }
+  const double s = Median(wall), c = Median(cpu);
+  const double frames = Seconds * kFps;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  std::printf("%-14s %-8s %-5s %7.1f %9.2f %9.1f %10.2f\n", What, Device.c_str(), qPrintable(Format),
+              s > 0 ? frames / s : 0.0, s > 0 ? Seconds / s : 0.0, c * 1000 / frames,
+              c > 0 ? cores * Seconds / c : 0.0);
 }
 
 }  // namespace
@@ -73,9 +101,10 @@ int main(int argc, char** argv) {
   RegisterCatalogue();
   std::printf("%dx%d, %d fps, %d s with sound, SmoothMagnify; median of %d runs\n\n", kWidth, kHeight, kFps,
               seconds, repeat);
-  std::printf("%-14s %-6s %-5s %8s %8s %9s\n", "what", "device", "fmt", "fps", "seconds", "realtime");
+  std::printf("%-14s %-8s %-5s %7s %9s %9s %10s\n", "what", "device", "fmt", "fps", "realtime", "cpu ms/f",
+              "cpu-bound");
   for (const QString& format : formats) {
-    std::vector<double> peer;
+    std::vector<TRun> peer;
     const QStringList codecs = format == "mp4"
                                    ? QStringList{"-c:v", "libx264", "-preset", "superfast", "-crf", "21", "-c:a", "aac"}
                                    : QStringList{"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8",
@@ -83,12 +112,13 @@ int main(int argc, char** argv) {
     for (int r = 0; r < repeat; ++r) {
       QElapsedTimer t;
       t.start();
+      const double cpu0 = CpuSeconds();
       if (Ffmpeg(QStringList{"-i", input} + codecs + QStringList{dir.path() + "/peer." + format}))
-        peer.push_back(t.nsecsElapsed() / 1e9);
+        peer.push_back({t.nsecsElapsed() / 1e9, CpuSeconds() - cpu0});
     }
     PrintRow("ffmpeg, no fx", "-", format, peer, seconds);
     for (const std::string& device : devices) {
-      std::vector<double> secs;
+      std::vector<TRun> runs;
       std::string used = device;
       for (int r = 0; r < repeat; ++r) {
         TvxRenderJob job;
@@ -97,16 +127,18 @@ int main(int argc, char** argv) {
         job.Filter = "SmoothMagnify";
         job.Device = device == "auto" ? QString() : QString::fromStdString(device);
         std::atomic<bool> cancel{false};
+        const double cpu0 = CpuSeconds();
         const TvxRenderResult result = RenderVideo(job, cancel);
+        const double cpu = CpuSeconds() - cpu0;
         if (!result.Ok) {
-          std::printf("%-14s %-6s %-5s error: %s\n", "render", device.c_str(), qPrintable(format),
+          std::printf("%-14s %-8s %-5s error: %s\n", "render", device.c_str(), qPrintable(format),
                       qPrintable(result.Error));
           break;
         }
         if (device == "auto") used = "auto:" + result.Device.toStdString();
-        secs.push_back(result.Seconds);
+        runs.push_back({result.Seconds, cpu});
       }
-      if (!secs.empty()) PrintRow("render", used, format, secs, seconds);
+      if (!runs.empty()) PrintRow("render", used, format, runs, seconds);
     }
   }
   UnregisterQtAdapters();

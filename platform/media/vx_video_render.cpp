@@ -345,7 +345,9 @@ void SetEncoderOptions(GstElement* Encoder, const TFormat& Format) {
     // should not take longer than the video lasts.
     gst_util_set_object_arg(G_OBJECT(Encoder), "speed-preset", "superfast");
     gst_util_set_object_arg(G_OBJECT(Encoder), "pass", "qual");
-    g_object_set(Encoder, "quantizer", 21u, "threads", 0u, nullptr);
+    // "bitrate" still caps the rate in this mode; 2 Mbit/s by default would
+    // blur anything above 720p.
+    g_object_set(Encoder, "quantizer", 21u, "threads", 0u, "bitrate", 40000u, nullptr);
   } else {
     gst_util_set_object_arg(G_OBJECT(Encoder), "deadline", "1");  // real time
     gst_util_set_object_arg(G_OBJECT(Encoder), "end-usage", "cq");
@@ -457,6 +459,7 @@ struct TEffectThreadArgs {
   TShared& Shared;
   qint64 DurationNs;
   const TvxRenderProgress& Progress;
+  const std::atomic<bool>& Cancel;
 };
 
 double MedianMsOf(TEffectStage& Stage, GstSample* Sample) {
@@ -481,8 +484,39 @@ QString OpenDevice(TEffectStage& Stage, const QString& Asked, GstSample* First) 
   return "cpu";
 }
 
-GstBuffer* FrameBuffer(const QImage& Image, GstBuffer* Source, GstSample* Sample) {
-  GstBuffer* out = gst_buffer_new_allocate(nullptr, gsize(Image.sizeInBytes()), nullptr);
+// Rendered frames in reused memory: a fresh 4 MB buffer per frame costs the
+// kernel a page clearing each time.
+class TFramePool {
+ public:
+  ~TFramePool() { Drop(); }
+  GstBuffer* Take(gsize Size) {
+    if (Size != FSize) {
+      Drop();
+      FPool = gst_buffer_pool_new();
+      GstStructure* config = gst_buffer_pool_get_config(FPool);
+      gst_buffer_pool_config_set_params(config, nullptr, guint(Size), 2, 0);
+      if (!gst_buffer_pool_set_config(FPool, config) || !gst_buffer_pool_set_active(FPool, TRUE)) Drop();
+      FSize = Size;
+    }
+    GstBuffer* b = nullptr;
+    if (!FPool || gst_buffer_pool_acquire_buffer(FPool, &b, nullptr) != GST_FLOW_OK)
+      b = gst_buffer_new_allocate(nullptr, Size, nullptr);
+    return b;
+  }
+
+ private:
+  void Drop() {
+    if (!FPool) return;
+    gst_buffer_pool_set_active(FPool, FALSE);
+    gst_object_unref(FPool);
+    FPool = nullptr;
+  }
+  GstBufferPool* FPool = nullptr;
+  gsize FSize = 0;
+};
+
+GstBuffer* FrameBuffer(TFramePool& Pool, const QImage& Image, GstBuffer* Source, GstSample* Sample) {
+  GstBuffer* out = Pool.Take(gsize(Image.sizeInBytes()));
   gst_buffer_fill(out, 0, Image.constBits(), gsize(Image.sizeInBytes()));
   const GstSegment* segment = gst_sample_get_segment(Sample);
   GstClockTime pts = GST_BUFFER_PTS(Source);
@@ -513,11 +547,12 @@ void SetFrameSourceCaps(GstElement* Source, const QImage& Image, GstSample* Samp
 }
 
 void RunEffects(TEffectThreadArgs A) {
+  TFramePool pool;  // buffers still downstream keep the pool alive and are freed on return
   TEffectStage stage(A.Job);
   GstAppSink* sink = GST_APP_SINK(A.Pipeline.FrameSink);
   GstAppSrc* source = GST_APP_SRC(A.Pipeline.FrameSource);
   QSize sent;
-  while (!A.Shared.Stop) {
+  while (!A.Shared.Stop && !A.Cancel) {
     GstSample* sample = gst_app_sink_try_pull_sample(sink, kBusPollMs * GST_MSECOND);
     if (!sample && A.Pipeline.FramesEnded) {
       // A last frame may have come in just before the end.
@@ -549,7 +584,7 @@ void RunEffects(TEffectThreadArgs A) {
     }
     if (out->size() != sent) SetFrameSourceCaps(A.Pipeline.FrameSource, *out, sample);
     sent = out->size();
-    GstBuffer* buffer = FrameBuffer(*out, gst_sample_get_buffer(sample), sample);
+    GstBuffer* buffer = FrameBuffer(pool, *out, gst_sample_get_buffer(sample), sample);
     const GstClockTime pts = GST_BUFFER_PTS(buffer);
     const GstFlowReturn flow = gst_app_src_push_buffer(source, buffer);
     if (flow != GST_FLOW_OK) {
@@ -646,7 +681,7 @@ TvxRenderResult RenderVideo(const TvxRenderJob& Job, const std::atomic<bool>& Ca
     if (!built.isEmpty()) {
       shared.Fail(built);
     } else {
-      std::thread effects(RunEffects, TEffectThreadArgs{Job, pipeline, shared, input.DurationNs, Progress});
+      std::thread effects(RunEffects, TEffectThreadArgs{Job, pipeline, shared, input.DurationNs, Progress, Cancel});
       if (gst_element_set_state(pipeline.Bin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         shared.Fail("cannot start rendering " + Job.Input);
       complete = shared.Failure().isEmpty() && WatchBus(pipeline, shared, Job, Cancel);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cmath>
 
@@ -227,16 +228,17 @@ TEST_F(VideoRender, CancelLeavesTheExistingFileAndNoTemporaryThenSuccessReplaces
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("an older file");
   }
-  TvxVideoRenderer renderer;
-  QSignalSpy finished(&renderer, &TvxVideoRenderer::Finished);
-  QObject::connect(&renderer, &TvxVideoRenderer::Progress, &renderer, [&](double) { renderer.Cancel(); });
-  ASSERT_TRUE(renderer.Start(job));
-  EXPECT_FALSE(renderer.Start(job));  // one at a time
-  ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }, 30000));
-  const auto cancelled = finished.at(0).at(0).value<TvxRenderResult>();
+  std::atomic<bool> cancel{false};
+  int calls = 0;
+  const TvxRenderResult cancelled = RenderVideo(job, cancel, [&](double) {
+    ++calls;
+    cancel = true;  // mid-way, from the effect thread
+  });
   EXPECT_TRUE(cancelled.Cancelled);
   EXPECT_FALSE(cancelled.Ok);
-  EXPECT_TRUE(cancelled.Error.isEmpty());
+  EXPECT_TRUE(cancelled.Error.isEmpty()) << qPrintable(cancelled.Error);
+  EXPECT_LT(cancelled.Frames, 50);
+  EXPECT_LE(calls, 3);  // honoured at once
   EXPECT_EQ(Left(), QStringList{"out.mp4"});
   QFile kept(job.Output);
   ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -247,6 +249,36 @@ TEST_F(VideoRender, CancelLeavesTheExistingFileAndNoTemporaryThenSuccessReplaces
   ASSERT_TRUE(r.Ok) << qPrintable(r.Error);
   EXPECT_EQ(Probe(job.Output).Video, "video/x-h264");
   EXPECT_EQ(Left(), QStringList{"out.mp4"});
+}
+
+TEST_F(VideoRender, TheWindowsRendererReportsOnItsThreadAndCancels) {
+  // Long enough that the cancel sent on the first progress report lands mid-way.
+  const QString longClip = Dir.filePath("long.mp4");
+  QString err;
+  ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25:duration=60", "-c:v", "libx264",
+                         "-preset", "ultrafast", longClip},
+                        &err))
+      << qPrintable(err);
+  const TvxRenderJob job = Job(longClip, "out.webm");
+  TvxVideoRenderer renderer;
+  QSignalSpy finished(&renderer, &TvxVideoRenderer::Finished);
+  bool offThread = false;
+  QList<double> progress;
+  QObject::connect(&renderer, &TvxVideoRenderer::Progress, &renderer, [&](double f) {
+    offThread |= QThread::currentThread() != qApp->thread();
+    progress << f;
+    renderer.Cancel();
+  });
+  ASSERT_TRUE(renderer.Start(job));
+  EXPECT_TRUE(renderer.Running());
+  EXPECT_FALSE(renderer.Start(job));  // one at a time
+  ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }, 60000));
+  EXPECT_FALSE(renderer.Running());
+  EXPECT_FALSE(offThread);
+  EXPECT_FALSE(progress.isEmpty());
+  const auto r = finished.at(0).at(0).value<TvxRenderResult>();
+  EXPECT_TRUE(r.Cancelled) << qPrintable(r.Error);
+  EXPECT_EQ(Left(), QStringList{"long.mp4"});
 }
 
 struct TFailCase {
