@@ -138,19 +138,60 @@ struct TInputInfo {
   QString Error;
 };
 
-TInputInfo Discover(const TvxRenderJob& Job) {
-  TInputInfo r;
+// Runs the discoverer on a main context of this thread's own, so a cancel
+// ends the wait at once rather than after the discoverer's time-out.
+GstDiscovererInfo* DiscoverCancellable(const TvxRenderJob& Job, const std::atomic<bool>& Cancel, QString* Why) {
+  struct TWait {
+    GstDiscovererInfo* Info = nullptr;
+    QString Why;
+    bool Done = false;
+  } wait;
   GError* err = nullptr;
-  GstDiscoverer* discoverer = gst_discoverer_new(15 * GST_SECOND, &err);
+  GstDiscoverer* discoverer = gst_discoverer_new(10 * GST_SECOND, &err);
   if (!discoverer) {
-    r.Error = "cannot inspect " + Job.Input + ": " + QString::fromUtf8(err ? err->message : "no discoverer");
+    *Why = QString::fromUtf8(err ? err->message : "no discoverer");
     g_clear_error(&err);
-    return r;
+    return nullptr;
   }
-  GstDiscovererInfo* info = gst_discoverer_discover_uri(discoverer, FileUri(Job.Input).constData(), &err);
+  GMainContext* context = g_main_context_new();
+  g_main_context_push_thread_default(context);
+  g_signal_connect(discoverer, "discovered",
+                   G_CALLBACK(+[](GstDiscoverer*, GstDiscovererInfo* Info, GError* Error, gpointer Data) {
+                     auto* w = static_cast<TWait*>(Data);
+                     w->Info = GST_DISCOVERER_INFO(g_object_ref(Info));
+                     if (Error) w->Why = QString::fromUtf8(Error->message);
+                   }),
+                   &wait);
+  g_signal_connect(discoverer, "finished",
+                   G_CALLBACK(+[](GstDiscoverer*, gpointer Data) { static_cast<TWait*>(Data)->Done = true; }), &wait);
+  gst_discoverer_start(discoverer);
+  if (gst_discoverer_discover_uri_async(discoverer, FileUri(Job.Input).constData())) {
+    GSource* tick = g_timeout_source_new(kBusPollMs);  // wakes the loop to look at Cancel
+    g_source_set_callback(tick, [](gpointer) { return gboolean(G_SOURCE_CONTINUE); }, nullptr, nullptr);
+    g_source_attach(tick, context);
+    while (!wait.Done && !Cancel) g_main_context_iteration(context, TRUE);
+    g_source_destroy(tick);
+    g_source_unref(tick);
+  }
+  gst_discoverer_stop(discoverer);
+  g_object_unref(discoverer);
+  g_main_context_pop_thread_default(context);
+  g_main_context_unref(context);
+  *Why = wait.Why;
+  if (Cancel && wait.Info) {
+    gst_discoverer_info_unref(wait.Info);
+    return nullptr;
+  }
+  return wait.Info;
+}
+
+TInputInfo Discover(const TvxRenderJob& Job, const std::atomic<bool>& Cancel) {
+  TInputInfo r;
+  QString why;
+  GstDiscovererInfo* info = DiscoverCancellable(Job, Cancel, &why);
+  if (Cancel) return r;
+  if (why.isEmpty()) why = "unknown format";
   const GstDiscovererResult result = info ? gst_discoverer_info_get_result(info) : GST_DISCOVERER_ERROR;
-  const QString why = QString::fromUtf8(err ? err->message : "unknown format");
-  g_clear_error(&err);
   if (result == GST_DISCOVERER_MISSING_PLUGINS)
     r.Error = "cannot read " + Job.Input + ": a decoder it needs is not installed (" + why + ")";
   else if (result == GST_DISCOVERER_TIMEOUT)
@@ -170,7 +211,6 @@ TInputInfo Discover(const TvxRenderJob& Job) {
     if (!video) r.Error = Job.Input + " has no video stream";
   }
   if (info) gst_discoverer_info_unref(info);
-  g_object_unref(discoverer);
   return r;
 }
 
@@ -662,9 +702,10 @@ TvxRenderResult RenderVideo(const TvxRenderJob& Job, const std::atomic<bool>& Ca
   const TFormat* format = nullptr;
   result.Error = CheckJob(Job, format);
   if (!result.Error.isEmpty()) return result;
-  const TInputInfo input = Discover(Job);
-  if (!input.Error.isEmpty()) {
-    result.Error = input.Error;
+  const TInputInfo input = Discover(Job, Cancel);
+  result.Cancelled = Cancel;
+  if (!input.Error.isEmpty() || result.Cancelled) {
+    result.Error = result.Cancelled ? QString() : input.Error;
     return result;
   }
   TOutputFile output;

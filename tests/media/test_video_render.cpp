@@ -2,6 +2,7 @@
 // effect visible in the frames, sound carried over, cancel and failures that
 // leave nothing behind, and an existing output replaced only on success.
 #include <gst/pbutils/pbutils.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -344,6 +345,19 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "is the input itself"}),
     [](const auto& i) { return std::string(i.param.Name); });
+
+TEST_F(VideoRender, AFullDiskIsNamedAndLeavesNothing) {
+  const QString small = Dir.filePath("small");
+  ASSERT_TRUE(QDir().mkdir(small));
+  if (mount("tmpfs", EncodeFileName(small).constData(), "tmpfs", 0, "size=16k") != 0)
+    GTEST_SKIP() << "cannot mount a small file system here";
+  const TvxRenderResult r = Render(Job(Clips().WithSound, "small/out.mp4"));
+  const bool empty = QDir(small).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  umount2(EncodeFileName(small).constData(), MNT_DETACH);
+  EXPECT_FALSE(r.Ok);
+  EXPECT_TRUE(r.Error.contains("the disk is full")) << qPrintable(r.Error);
+  EXPECT_TRUE(empty);
+}
 
 TEST_F(VideoRender, AReadOnlyFolderIsReportedAndLeftAlone) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
