@@ -500,6 +500,7 @@ struct TEffectThreadArgs {
   qint64 DurationNs;
   const TvxRenderProgress& Progress;
   const std::atomic<bool>& Cancel;
+  const TFormat& Format;
 };
 
 double MedianMsOf(TEffectStage& Stage, GstSample* Sample) {
@@ -555,9 +556,30 @@ class TFramePool {
   gsize FSize = 0;
 };
 
-GstBuffer* FrameBuffer(TFramePool& Pool, const QImage& Image, GstBuffer* Source, GstSample* Sample) {
-  GstBuffer* out = Pool.Take(gsize(Image.sizeInBytes()));
-  gst_buffer_fill(out, 0, Image.constBits(), gsize(Image.sizeInBytes()));
+// H.264 in 4:2:0 takes only even sizes: an odd frame gets its last column or
+// row repeated once.
+QSize EncodedSize(QSize Frame, const TFormat& Format) {
+  if (&Format != &kMp4) return Frame;
+  return QSize(Frame.width() + (Frame.width() & 1), Frame.height() + (Frame.height() & 1));
+}
+
+GstBuffer* FrameBuffer(TFramePool& Pool, const QImage& Image, QSize Size, GstBuffer* Source, GstSample* Sample) {
+  const gsize rowBytes = gsize(Size.width()) * 4;
+  GstBuffer* out = Pool.Take(rowBytes * gsize(Size.height()));
+  if (Size == Image.size()) {
+    gst_buffer_fill(out, 0, Image.constBits(), gsize(Image.sizeInBytes()));
+  } else {
+    GstMapInfo map;
+    if (gst_buffer_map(out, &map, GST_MAP_WRITE)) {
+      for (int y = 0; y < Size.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(map.data + rowBytes * gsize(y));
+        const uchar* from = Image.constScanLine(std::min(y, Image.height() - 1));
+        std::memcpy(row, from, gsize(Image.width()) * 4);
+        if (Size.width() > Image.width()) row[Size.width() - 1] = row[Image.width() - 1];
+      }
+      gst_buffer_unmap(out, &map);
+    }
+  }
   const GstSegment* segment = gst_sample_get_segment(Sample);
   GstClockTime pts = GST_BUFFER_PTS(Source);
   if (segment && GST_CLOCK_TIME_IS_VALID(pts)) {
@@ -569,7 +591,7 @@ GstBuffer* FrameBuffer(TFramePool& Pool, const QImage& Image, GstBuffer* Source,
   return out;
 }
 
-void SetFrameSourceCaps(GstElement* Source, const QImage& Image, GstSample* Sample) {
+void SetFrameSourceCaps(GstElement* Source, QSize Size, GstSample* Sample) {
   GstVideoInfo in;
   gint fpsN = 0, fpsD = 1, parN = 1, parD = 1;
   if (gst_video_info_from_caps(&in, gst_sample_get_caps(Sample))) {
@@ -579,7 +601,7 @@ void SetFrameSourceCaps(GstElement* Source, const QImage& Image, GstSample* Samp
     parD = GST_VIDEO_INFO_PAR_D(&in);
   }
   GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", "width", G_TYPE_INT,
-                                      Image.width(), "height", G_TYPE_INT, Image.height(), "framerate",
+                                      Size.width(), "height", G_TYPE_INT, Size.height(), "framerate",
                                       GST_TYPE_FRACTION, fpsN, fpsD, "pixel-aspect-ratio", GST_TYPE_FRACTION, parN,
                                       parD, nullptr);
   gst_app_src_set_caps(GST_APP_SRC(Source), caps);
@@ -622,9 +644,10 @@ void RunEffects(TEffectThreadArgs A) {
       A.Shared.Fail("filter " + A.Job.Filter + " produced no picture for these values");
       break;
     }
-    if (out->size() != sent) SetFrameSourceCaps(A.Pipeline.FrameSource, *out, sample);
-    sent = out->size();
-    GstBuffer* buffer = FrameBuffer(pool, *out, gst_sample_get_buffer(sample), sample);
+    const QSize size = EncodedSize(out->size(), A.Format);
+    if (size != sent) SetFrameSourceCaps(A.Pipeline.FrameSource, size, sample);
+    sent = size;
+    GstBuffer* buffer = FrameBuffer(pool, *out, size, gst_sample_get_buffer(sample), sample);
     const GstClockTime pts = GST_BUFFER_PTS(buffer);
     const GstFlowReturn flow = gst_app_src_push_buffer(source, buffer);
     if (flow != GST_FLOW_OK) {
@@ -681,6 +704,8 @@ bool WatchBus(TPipeline& P, TShared& Shared, const TvxRenderJob& Job, const std:
 QString CheckJob(const TvxRenderJob& Job, const TFormat*& Format) {
   QString error;
   if (!EnsureGStreamer(&error)) return "GStreamer cannot start: " + error;
+  if (!Job.Device.isEmpty() && Job.Device != "gl" && Job.Device != "cpu")
+    return "invalid device '" + Job.Device + "': expected gl or cpu";
   Format = FormatOf(Job.Output);
   if (!Format) return "cannot write " + Job.Output + ": the output must end in .mp4 or .webm";
   struct stat st{};
@@ -722,7 +747,7 @@ TvxRenderResult RenderVideo(const TvxRenderJob& Job, const std::atomic<bool>& Ca
     if (!built.isEmpty()) {
       shared.Fail(built);
     } else {
-      std::thread effects(RunEffects, TEffectThreadArgs{Job, pipeline, shared, input.DurationNs, Progress, Cancel});
+      std::thread effects(RunEffects, TEffectThreadArgs{Job, pipeline, shared, input.DurationNs, Progress, Cancel, *format});
       if (gst_element_set_state(pipeline.Bin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         shared.Fail("cannot start rendering " + Job.Input);
       complete = shared.Failure().isEmpty() && WatchBus(pipeline, shared, Job, Cancel);

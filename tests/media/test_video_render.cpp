@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <tuple>
 
 #include "core/fx_adapter_qt.h"
 #include "effects/fx_catalogue.h"
@@ -220,6 +221,23 @@ TEST_F(VideoRender, AVideoWithoutSoundGivesAVideoWithoutSound) {
   EXPECT_EQ(s.Video, "video/x-h264");
   EXPECT_TRUE(s.Audio.isEmpty());
   EXPECT_NEAR(s.Seconds, 2.0, 0.1);
+}
+
+TEST_F(VideoRender, AnOddFrameSizeStillEncodes) {
+  // H.264 takes even sizes only: MP4 grows by a repeated edge, WebM keeps the size.
+  const QString odd = Dir.filePath("odd.mkv");
+  QString err;
+  ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=162x122:rate=25:duration=1,format=rgb24,crop=161:121:0:0",
+                         "-c:v", "ffv1", odd}, &err))
+      << qPrintable(err);
+  for (const auto& [name, width, height] : {std::tuple{"odd.mp4", 162, 122}, std::tuple{"odd.webm", 161, 121}}) {
+    const TvxRenderJob job = Job(odd, name);
+    const TvxRenderResult r = Render(job);
+    ASSERT_TRUE(r.Ok) << name << ": " << qPrintable(r.Error);
+    const TStreams s = Probe(job.Output);
+    EXPECT_EQ(s.Width, width) << name;
+    EXPECT_EQ(s.Height, height) << name;
+  }
 }
 
 TEST_F(VideoRender, CancelLeavesTheExistingFileAndNoTemporaryThenSuccessReplacesIt) {
