@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -23,6 +25,7 @@
 #include "platform/media/vx_video_render.h"
 #include "shader/fx_shader.h"
 #include "shader/fx_shader_cpu.h"
+#include "shader/fx_shader_gl.h"
 
 namespace {
 
@@ -212,6 +215,50 @@ INSTANTIATE_TEST_SUITE_P(Formats, VideoRenderFormat,
                          ::testing::Values(TFormatCase{"out.mp4", "cpu", "video/x-h264", "audio/mpeg"},
                                            TFormatCase{"out.webm", "gl", "video/x-vp9", "audio/x-opus"}),
                          [](const auto& i) { return std::string(i.param.Device) + "_" + (i.index ? "webm" : "mp4"); });
+
+TEST_F(VideoRender, RunsOnItsOwnOpenGLContextBesideTheWindowsOne) {
+  // As in the viewer: a Qt context current on this thread with a device on it
+  // keeps drawing while an export runs OpenGL on its own thread.
+  QOpenGLContext context;
+  QSurfaceFormat format;
+  format.setVersion(3, 3);
+  format.setProfile(QSurfaceFormat::CoreProfile);
+  context.setFormat(format);
+  QOffscreenSurface surface;
+  surface.setFormat(format);
+  surface.create();
+  if (!context.create() || !context.makeCurrent(&surface)) GTEST_SKIP() << "no OpenGL context here";
+  ShaderDevice = CreateShaderDeviceGLHosted(64, 48);
+  if (!ShaderDevice) GTEST_SKIP() << "no OpenGL 3.3 here";
+  auto invert = CreateFilterByName("Invert");
+  QImage picture(64, 48, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(QColor(255, 0, 0));
+
+  TvxRenderJob job = Job(Clips().WithSound, "out.mp4");
+  job.Device = "gl";
+  std::atomic<bool> cancel{false}, done{false};
+  TvxRenderResult r;
+  std::thread exporter([&] {
+    r = RenderVideo(job, cancel);
+    done = true;
+  });
+  int frames = 0, wrong = 0;
+  while (!done || frames == 0) {
+    invert->SetValue("Input", EncodeObject(fxObject(&picture)));
+    const QImage* out = DecodeObject(invert->GetValue("Output")).As<QImage>();
+    wrong += !out || out->pixel(32, 24) != qRgb(0, 255, 255);
+    ++frames;
+  }
+  exporter.join();
+  invert.reset();
+  ShaderDevice.reset();
+  ForgetObject(&picture);
+  context.doneCurrent();
+  EXPECT_EQ(wrong, 0) << "of " << frames << " frames drawn here";
+  ASSERT_TRUE(r.Ok) << qPrintable(r.Error);
+  EXPECT_EQ(r.Device, "gl");
+  EXPECT_EQ(r.Frames, 50);
+}
 
 TEST_F(VideoRender, AVideoWithoutSoundGivesAVideoWithoutSound) {
   const TvxRenderJob job = Job(Clips().Silent, "silent.mp4");
