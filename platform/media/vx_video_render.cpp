@@ -435,6 +435,7 @@ QString BuildPipeline(TPipeline& P, const TvxRenderJob& Job, const TFormat& Form
   GstElement* decode = make("uridecodebin");
   GstElement* vQueue = make("queue");
   GstElement* vConvert = make("videoconvert");
+  GstElement* vFlip = make("videoflip");
   GstElement* frameSink = make("appsink");
   GstElement* frameSource = make("appsrc");
   GstElement* eConvert = make("videoconvert");
@@ -471,11 +472,14 @@ QString BuildPipeline(TPipeline& P, const TvxRenderJob& Job, const TFormat& Form
   caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "I420", nullptr);
   g_object_set(eCaps, "caps", caps, nullptr);
   gst_caps_unref(caps);
+  // A phone's video stored sideways with an orientation tag comes out upright,
+  // so the effect's points mean what the viewer showed.
+  gst_util_set_object_arg(G_OBJECT(vFlip), "video-direction", "auto");
   SetEncoderOptions(vEncoder, Format);
   // Not part of preroll: data reaches it only after the effect thread pulls frames, which needs PLAYING.
   g_object_set(fileSink, "location", Temp.constData(), "async", FALSE, "sync", FALSE, nullptr);
 
-  bool linked = AddChain(P.Bin, {decode}) && AddChain(P.Bin, {vQueue, vConvert, frameSink}) &&
+  bool linked = AddChain(P.Bin, {decode}) && AddChain(P.Bin, {vQueue, vConvert, vFlip, frameSink}) &&
                 AddChain(P.Bin, {frameSource, eConvert, eCaps, vEncoder, eQueue, mux, fileSink});
   if (Audio) {
     // Encoded audio is small: let it run well ahead while the slower video catches up.

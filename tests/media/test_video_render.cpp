@@ -15,7 +15,6 @@
 #include <QThread>
 
 #include <cmath>
-#include <tuple>
 
 #include "core/fx_adapter_qt.h"
 #include "effects/fx_catalogue.h"
@@ -270,20 +269,29 @@ TEST_F(VideoRender, AVideoWithoutSoundGivesAVideoWithoutSound) {
   EXPECT_NEAR(s.Seconds, 2.0, 0.1);
 }
 
-TEST_F(VideoRender, AnOddFrameSizeStillEncodes) {
+TEST_F(VideoRender, OddSizesEncodeAndTurnedVideosComeOutUpright) {
   // H.264 takes even sizes only: MP4 grows by a repeated edge, WebM keeps the size.
-  const QString odd = Dir.filePath("odd.mkv");
+  const QString odd = Dir.filePath("odd.mkv"), turned = Dir.filePath("turned.mp4");
   QString err;
   ASSERT_TRUE(RunFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=162x122:rate=25:duration=1,format=rgb24,crop=161:121:0:0",
-                         "-c:v", "ffv1", odd}, &err))
+                         "-c:v", "ffv1", odd},
+                        &err))
       << qPrintable(err);
-  for (const auto& [name, width, height] : {std::tuple{"odd.mp4", 162, 122}, std::tuple{"odd.webm", 161, 121}}) {
-    const TvxRenderJob job = Job(odd, name);
+  // Stored 160x120 with a tag saying to show it turned a quarter.
+  ASSERT_TRUE(RunFfmpeg({"-i", Clips().Silent, "-c", "copy", "-metadata:s:v:0", "rotate=90", turned}, &err))
+      << qPrintable(err);
+  const struct {
+    QString Input;
+    const char* Output;
+    int Width, Height;
+  } cases[] = {{odd, "odd.mp4", 162, 122}, {odd, "odd.webm", 161, 121}, {turned, "turned-out.mp4", 120, 160}};
+  for (const auto& c : cases) {
+    const TvxRenderJob job = Job(c.Input, c.Output);
     const TvxRenderResult r = Render(job);
-    ASSERT_TRUE(r.Ok) << name << ": " << qPrintable(r.Error);
+    ASSERT_TRUE(r.Ok) << c.Output << ": " << qPrintable(r.Error);
     const TStreams s = Probe(job.Output);
-    EXPECT_EQ(s.Width, width) << name;
-    EXPECT_EQ(s.Height, height) << name;
+    EXPECT_EQ(s.Width, c.Width) << c.Output;
+    EXPECT_EQ(s.Height, c.Height) << c.Output;
   }
 }
 
