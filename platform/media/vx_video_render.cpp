@@ -630,15 +630,15 @@ void RunEffects(TEffectThreadArgs A) {
     }
     if (!sample) continue;
     std::unique_ptr<GstSample, TvxGstUnref> held(sample);
-    if (A.Shared.Device.isEmpty()) {
-      A.Shared.Device = OpenDevice(stage, A.Job.Device, sample);
-      if (A.Shared.Device.isEmpty()) {
-        A.Shared.Fail("no OpenGL 3.3 context can be made here; choose the CPU device");
-        break;
-      }
-    }
     const QImage* out = nullptr;
     try {
+      if (A.Shared.Device.isEmpty()) {
+        A.Shared.Device = OpenDevice(stage, A.Job.Device, sample);
+        if (A.Shared.Device.isEmpty()) {
+          A.Shared.Fail("no OpenGL 3.3 context can be made here; choose the CPU device");
+          break;
+        }
+      }
       out = stage.Process(sample);
     } catch (const std::exception& e) {
       A.Shared.Fail("filter " + A.Job.Filter + " failed: " + e.what());

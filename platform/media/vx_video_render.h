@@ -1,7 +1,9 @@
 // Renders a video file through one effect into a new video file: every frame
 // is decoded, run through the filter at the frame's own size and encoded; the
 // audio is decoded and encoded again; timestamps are kept. The output's
-// extension picks the format: .mp4 is H.264 + AAC, .webm is VP9 + Opus.
+// extension picks the format: .mp4 is H.264 + AAC, .webm is VP9 + Opus. A
+// video tagged to be shown turned is rendered upright; an odd frame size
+// gains a repeated edge in MP4 (H.264 takes even sizes only).
 //
 // The output is written to a temporary file in the same folder and renamed
 // over the chosen name only when the whole video went through, so a failed or
