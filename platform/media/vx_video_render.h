@@ -3,7 +3,8 @@
 // audio is decoded and encoded again; timestamps are kept. The output's
 // extension picks the format: .mp4 is H.264 + AAC, .webm is VP9 + Opus. A
 // video tagged to be shown turned is rendered upright; an odd frame size
-// gains a repeated edge in MP4 (H.264 takes even sizes only).
+// gains a repeated edge in MP4 (H.264 takes even sizes only). Where the
+// effect leaves pixels transparent the video shows black.
 //
 // The output is written to a temporary file in the same folder and renamed
 // over the chosen name only when the whole video went through, so a failed or
@@ -71,7 +72,8 @@ struct TvxRenderResult {
   double Seconds = 0;  // wall time of the whole render
 };
 
-// Fraction of the input's duration rendered so far, 0..1.
+// Fraction of the input's duration rendered so far, 0..1; not called for an
+// input whose duration is unknown.
 using TvxRenderProgress = std::function<void(double Fraction)>;
 
 TvxRenderResult RenderVideo(const TvxRenderJob& Job, const std::atomic<bool>& Cancel,
