@@ -64,10 +64,9 @@ class TfxShaderDevice {
   int FHeight;
 };
 
-// The device class chosen at start-up and the device effects run on. Each
-// thread has its own slot: the UI thread's device may be bound to an OpenGL
-// context of that thread, so a worker rendering a large picture installs a
-// CPU device of its own instead of sharing it.
+// The device class chosen at start-up and the device instance. The instance is
+// per thread: an OpenGL context is current on one thread only, so a thread that
+// renders besides the user interface (a video export) makes a device of its own.
 struct TfxShaderDeviceClass {
   const char* Name;
   std::unique_ptr<TfxShaderDevice> (*Create)(int width, int height);

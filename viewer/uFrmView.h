@@ -140,6 +140,8 @@ class TFrmView : public QMainWindow {
   // The file of the picture shown (a resource name for the built-in one);
   // empty while a video shows.
   QString ShownFile() const { return FShownFile; }
+  // The video last played; it is the one shown while ShownFile() is empty.
+  QString PlayingFile() const { return FPlaying; }
   // The parameter panel and the look's save and copy.
   TLookPanel* LookPanel() const { return FLook.get(); }
   // The live gallery row's random draw with the given centre.

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include "platform/media/vx_video_render.h"
 #include "platform/scene/dx_scene.h"
 #include "platform/scene/vx_hud.h"
 #include "scene_bindings/dx_vgimagefx.h"
@@ -165,9 +166,15 @@ TLookPanel::TLookPanel(TFrmView& view) : QObject(&view), FView(view) {
   mnSaveLook->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   mnCopyLook = new QAction(Pt("Copiar como comando"), &view);
   mnCopyLook->setObjectName("mnCopyLook");
-  view.A1->addSeparator();
-  view.A1->addAction(mnSaveLook);
-  view.A1->addAction(mnCopyLook);
+  mnExportVideo = new QAction(Pt("Exportar vídeo com efeito…"), &view);
+  mnExportVideo->setObjectName("mnExportVideo");
+  // Before "Sair", which stays last.
+  QAction* quit = view.A1->findChild<QAction*>("mnQuit");
+  if (!quit || !view.A1->actions().contains(quit)) quit = nullptr;
+  view.A1->insertSeparator(quit);
+  view.A1->insertActions(quit, {mnSaveLook, mnCopyLook, mnExportVideo});
+  if (quit) view.A1->insertSeparator(quit);
+  FExport = new TvxVideoRenderer(this);
 
   auto guard = [](auto f) {
     try {
@@ -179,6 +186,10 @@ TLookPanel::TLookPanel(TFrmView& view) : QObject(&view), FView(view) {
   connect(mnParams, &QAction::triggered, this, [=, this] { guard([&] { mnParamsClick(mnParams); }); });
   connect(mnSaveLook, &QAction::triggered, this, [=, this] { guard([&] { mnSaveLookClick(mnSaveLook); }); });
   connect(mnCopyLook, &QAction::triggered, this, [=, this] { guard([&] { mnCopyLookClick(mnCopyLook); }); });
+  connect(mnExportVideo, &QAction::triggered, this, [=, this] { guard([&] { mnExportVideoClick(mnExportVideo); }); });
+  connect(FExport, &TvxVideoRenderer::Finished, this, [this](const TvxRenderResult& r) {
+    ExportDone(r, FExportOutput);
+  });
 
   // The pointer, the automatic mode and animations change values behind the
   // panel's back; what it shows follows them.
@@ -576,4 +587,80 @@ void TLookPanel::mnCopyLookClick(QObject*) {
   const QString output = FLastSaved.isEmpty() ? SuggestedName(source, look) : FLastSaved;
   QApplication::clipboard()->setText(LookCommand(look, source, output));
   QToolTip::showText(QCursor::pos(), Pt("Comando copiado"), &FView);
+}
+
+// ---------------------------------------------------------------------------
+// "Exportar vídeo com efeito…"
+
+bool TLookPanel::Exporting() const { return FExport->Running(); }
+
+void TLookPanel::mnExportVideoClick(QObject*) {
+  if (Exporting()) return;
+  const QString video = FView.PlayingFile();
+  if (!FView.ShownFile().isEmpty() || video.isEmpty()) {
+    QMessageBox::information(&FView, Pt("Exportar vídeo com efeito"), Pt("Escolha um vídeo na faixa de miniaturas primeiro."));
+    return;
+  }
+  const QString folder = QFileInfo(video).absolutePath();
+  QString output = QFileDialog::getSaveFileName(&FView, Pt("Exportar vídeo com efeito"),
+                                                folder + "/" + QFileInfo(video).completeBaseName() + "-efeito.mp4",
+                                                Pt("MP4 (*.mp4);;WebM (*.webm)"));
+  if (output.isEmpty()) return;
+  if (QFileInfo(output).suffix().isEmpty()) output += ".mp4";
+  if (!IsVideoRenderOutput(output)) {
+    QMessageBox::warning(&FView, Pt("Exportar vídeo com efeito"), Pt("Use um nome terminado em .mp4 ou .webm."));
+    return;
+  }
+  ExportVideoAs(output);
+}
+
+void TLookPanel::ExportVideoAs(const QString& output) {
+  TfxFilter* filter = LiveFilter();
+  if (Exporting() || !filter) {
+    emit ExportFinished(false, filter ? QString() : Pt("Escolha um efeito na Galeria de Efeitos primeiro."));
+    return;
+  }
+  // Points go from the layer to the frame as shown; the renderer scales them to each frame.
+  const QSize shown(FView.imgView->Bitmap().Width(), FView.imgView->Bitmap().Height());
+  const TLookPlacement placement = PlaceLook(FView.FrameLayer->ContentSize(), shown, shown, FView.imgView->WrapMode());
+  TvxRenderJob job;
+  job.Input = FView.PlayingFile();
+  job.Output = output;
+  job.Filter = QString::fromStdString(filter->Name());
+  job.PointsSize = shown;
+  for (const TfxValueRec& rec : filter->Values()) {
+    if (rec.ValueType == feValueBitmap) continue;
+    TfxVariant v = rec.Value;
+    if (rec.ValueType == feValuePoint) {
+      const TfxPoint p = DecodePoint(v);
+      const QPointF q = placement.LayerToPicture(QPointF(p.X, p.Y));
+      v = EncodePoint(MakePoint(float(q.x()), float(q.y())));
+    }
+    job.Values.emplace_back(rec.Name, v);
+  }
+  if (TakesTarget(*filter)) job.Target = FTargetPath.isEmpty() ? FView.imgView->Bitmap().ToImage() : QImage(FTargetPath);
+  FExportOutput = output;
+  if (!FExport->Start(job)) return;
+  FExportProgress = new QProgressDialog(Pt("Exportando ") + QFileInfo(output).fileName() + Pt("…"), Pt("Cancelar"), 0, 100, &FView);
+  FExportProgress->setObjectName("dlgExportProgress");
+  FExportProgress->setWindowTitle(Pt("Exportar vídeo com efeito"));
+  FExportProgress->setWindowModality(Qt::WindowModal);
+  FExportProgress->setMinimumDuration(300);
+  FExportProgress->setAutoClose(false);
+  FExportProgress->setAutoReset(false);
+  FExportProgress->setValue(0);
+  connect(FExportProgress, &QProgressDialog::canceled, FExport, &TvxVideoRenderer::Cancel);
+  connect(FExport, &TvxVideoRenderer::Progress, FExportProgress,
+          [this](double f) { if (FExportProgress) FExportProgress->setValue(int(f * 100)); });
+}
+
+void TLookPanel::ExportDone(const TvxRenderResult& result, const QString& output) {
+  if (FExportProgress) FExportProgress->deleteLater();
+  if (result.Ok || result.Cancelled) {
+    emit ExportFinished(result.Ok, result.Ok ? output : QString());
+    return;
+  }
+  const QString message = Pt("Não foi possível exportar o vídeo ") + QFileInfo(output).fileName() + ".\n" + result.Error;
+  emit ExportFinished(false, message);
+  QMessageBox::warning(&FView, Pt("Exportar vídeo com efeito"), message);
 }

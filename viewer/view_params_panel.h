@@ -27,6 +27,8 @@ class TvxHudTrackBar;
 class TvxHudComboColorBox;
 class TLookMarker;
 class TLookSaveJob;
+class TvxVideoRenderer;
+struct TvxRenderResult;
 
 class TLookPanel : public QObject {
   Q_OBJECT
@@ -38,6 +40,7 @@ class TLookPanel : public QObject {
   QAction* mnParams = nullptr;     // "Parâmetros" (P)
   QAction* mnSaveLook = nullptr;   // "Salvar imagem com efeito…" (Ctrl+S)
   QAction* mnCopyLook = nullptr;   // "Copiar como comando"
+  QAction* mnExportVideo = nullptr;  // "Exportar vídeo com efeito…"
   TdxGUIObjectLayer* pnParams = nullptr;
   TvxHudCheckBox* cbxFollow = nullptr;  // "Seguir o ponteiro"
   QPushButton* btnRandom = nullptr;     // "Aleatório"
@@ -68,12 +71,17 @@ class TLookPanel : public QObject {
   void btnRestoreClick(QObject* sender);
   void mnSaveLookClick(QObject* sender);
   void mnCopyLookClick(QObject* sender);
+  void mnExportVideoClick(QObject* sender);
+  // Starts an export of the video shown without asking for a name.
+  void ExportVideoAs(const QString& output);
+  bool Exporting() const;
   // Starts a save without asking for a name (the dialog's path and the tests').
   void SaveLookAs(const QString& output);
   bool Saving() const { return FSave != nullptr; }
 
  signals:
   void SaveFinished(bool ok, const QString& message);
+  void ExportFinished(bool ok, const QString& message);
 
  private:
   struct TRow;
@@ -89,6 +97,7 @@ class TLookPanel : public QObject {
   void PlaceMarkers();
   void SaveDone(bool ok, const QString& error, const QString& output);
   QString SuggestedName(const QString& source, const TLook& look) const;
+  void ExportDone(const TvxRenderResult& result, const QString& output);
 
   TFrmView& FView;
   TvxLayout* FRoot = nullptr;
@@ -103,4 +112,7 @@ class TLookPanel : public QObject {
   QString FLastSaved;
   TLookSaveJob* FSave = nullptr;
   QPointer<QProgressDialog> FProgress;
+  TvxVideoRenderer* FExport = nullptr;  // child of this panel
+  QPointer<QProgressDialog> FExportProgress;
+  QString FExportOutput;
 };
