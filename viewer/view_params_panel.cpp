@@ -61,6 +61,19 @@ TvxHudLabel* HudLabel(QWidget* parent, const QString& text, float x, float y, fl
   return l;
 }
 
+// A progress box with "Cancelar" that stays until its job says it is over.
+QProgressDialog* ProgressBox(QWidget* owner, const char* name, const char* title, const QString& text) {
+  auto* box = new QProgressDialog(text + Pt("…"), Pt("Cancelar"), 0, 100, owner);
+  box->setObjectName(name);
+  box->setWindowTitle(Pt(title));
+  box->setWindowModality(Qt::WindowModal);
+  box->setMinimumDuration(300);
+  box->setAutoClose(false);
+  box->setAutoReset(false);
+  box->setValue(0);
+  return box;
+}
+
 // The picture's size the right way up, read from its header only.
 QSize UprightSize(const QString& file) {
   QImageReader reader(file);
@@ -542,14 +555,7 @@ void TLookPanel::SaveLookAs(const QString& output) {
   }
   request.Output = output;
   FSave = new TLookSaveJob(std::move(request));
-  FProgress = new QProgressDialog(Pt("Salvando ") + QFileInfo(output).fileName() + Pt("…"), Pt("Cancelar"), 0, 100, &FView);
-  FProgress->setObjectName("dlgSaveProgress");
-  FProgress->setWindowTitle(Pt("Salvar imagem com efeito"));
-  FProgress->setWindowModality(Qt::WindowModal);
-  FProgress->setMinimumDuration(300);
-  FProgress->setAutoClose(false);
-  FProgress->setAutoReset(false);
-  FProgress->setValue(0);
+  FProgress = ProgressBox(&FView, "dlgSaveProgress", "Salvar imagem com efeito", Pt("Salvando ") + QFileInfo(output).fileName());
   connect(FProgress, &QProgressDialog::canceled, FSave, &TLookSaveJob::Cancel);
   connect(FSave, &TLookSaveJob::Progress, FProgress, &QProgressDialog::setValue);
   connect(FSave, &TLookSaveJob::Finished, this,
@@ -641,14 +647,8 @@ void TLookPanel::ExportVideoAs(const QString& output) {
   if (TakesTarget(*filter)) job.Target = FTargetPath.isEmpty() ? FView.imgView->Bitmap().ToImage() : QImage(FTargetPath);
   FExportOutput = output;
   if (!FExport->Start(job)) return;
-  FExportProgress = new QProgressDialog(Pt("Exportando ") + QFileInfo(output).fileName() + Pt("…"), Pt("Cancelar"), 0, 100, &FView);
-  FExportProgress->setObjectName("dlgExportProgress");
-  FExportProgress->setWindowTitle(Pt("Exportar vídeo com efeito"));
-  FExportProgress->setWindowModality(Qt::WindowModal);
-  FExportProgress->setMinimumDuration(300);
-  FExportProgress->setAutoClose(false);
-  FExportProgress->setAutoReset(false);
-  FExportProgress->setValue(0);
+  FExportProgress = ProgressBox(&FView, "dlgExportProgress", "Exportar vídeo com efeito",
+                                Pt("Exportando ") + QFileInfo(output).fileName());
   connect(FExportProgress, &QProgressDialog::canceled, FExport, &TvxVideoRenderer::Cancel);
   connect(FExport, &TvxVideoRenderer::Progress, FExportProgress,
           [this](double f) { if (FExportProgress) FExportProgress->setValue(int(f * 100)); });
