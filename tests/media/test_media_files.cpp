@@ -26,6 +26,7 @@ TEST(ExtensionTest, DecidesAsTheListsSay) {
   const TExtensionCase cases[] = {
       {"/p/photo.jpg", true, true},
       {"/p/PHOTO.JPG", true, true},         // upper case counts
+      {"/p/photo.webp", true, true},
       {"/p/icon.ico", true, false},         // strip item, but a video when dropped
       {"/p/clip.mp4", false, false},
       {"/p/noextension", false, false},     // no extension: a video
