@@ -525,6 +525,11 @@ TEST(PixomirFxInstall, InstallsProgramsAndDesktopFiles) {
                                                "/usr/share/metainfo/io.github.pixomir.Pixomir3D.metainfo.xml"}),
             0);
   EXPECT_EQ(Tool(dest.path() + "/usr/bin/pixomir3d", {"--version"}), "pixomir3d " PIXOMIR_VERSION);
+  // The completion offers filter names from the installed program.
+  const QString completion = QString("PATH=%1/usr/bin:$PATH; source %1/usr/share/bash-completion/completions/pixomir-fx; "
+                                     "COMP_WORDS=(pixomir-fx apply Swi); COMP_CWORD=2; _pixomir_fx; echo ${COMPREPLY[@]}")
+                                 .arg(dest.path());
+  EXPECT_TRUE(Tool("bash", {"-c", completion}).split(' ').contains("Swirl"));
 }
 
 }  // namespace
