@@ -1,17 +1,17 @@
 #include "effects/fx_cat_transition.h"
 
-#include "effects/fx_catalogue.h"
-
 using namespace glsl;
 
-TfxFilterRec TransitionAttr(const std::string& name, std::vector<TfxValueRec> own) {
-  std::vector<TfxValueRec> values;
+TfxEffectDecl Transition(TfxEffectDecl own) {
+  TfxValueRecArray values;
   values.push_back(FloatValue(
       "Progress", "The amount(%) of the transition from first texture to the second texture.", 30,
       0, 100));
-  for (TfxValueRec& v : own) values.push_back(std::move(v));
+  for (TfxValueRec& v : own.Values) values.push_back(std::move(v));
   values.push_back(TargetValue());
-  return MakeFilterRec(name, "A transition effect.", std::move(values));
+  own.Values = std::move(values);
+  own.Desc = "A transition effect.";
+  return own;
 }
 
 TfxValueRec RandomSeedValue(double def, double min, double max) {
@@ -19,14 +19,6 @@ TfxValueRec RandomSeedValue(double def, double min, double max) {
 }
 
 namespace {
-const char* const kNoise = "clouds";
-
-// Progress arrives unscaled (0..100).
-template <class T>
-T ProgressOf(const TfxFrag<T>& f) {
-  return f.c(0).x * T(0.01f);
-}
-
 template <class T>
 vec4<T> BandedSwirlTransitionKernel(const TfxFrag<T>& f) {
   const T p = ProgressOf(f);
@@ -88,8 +80,8 @@ template <class T>
 vec4<T> CrumbleTransitionKernel(const TfxFrag<T>& f) {
   const T p = ProgressOf(f);
   const T k = select(p <= T(0.5f), T(2) * p, T(2) - T(2) * p);
-  const vec4<T> nz = f.Texture2(
-      vec2<T>(T(0.2f) * f.uv.x, fract(T(0.2f) * f.uv.y + min(f.c(1).x, T(0.9f)))));
+  const vec4<T> nz =
+      f.Texture2(vec2<T>(T(0.2f) * f.uv.x, fract(T(0.2f) * f.uv.y + min(f.c(1).x, T(0.9f)))));
   const vec2<T> o = T(2) * nz.xy() - T(1);
   const vec2<T> q = fract(f.uv + k * o);
   return mix(f.Texture0(q), f.Texture1(q), p);
@@ -156,102 +148,63 @@ vec4<T> PixellateTransitionKernel(const TfxFrag<T>& f) {
 }
 }  // namespace
 
-TfxFilterRec TfxBandedSwirlTransition::FilterAttr() {
-  return TransitionAttr(
-      "BandedSwirlTransition",
-      {FloatValue("Strength", "The amount of twist to the spiral.", 1, 0, 10),
-       FloatValue("Frequency", "The frequency of the spiral.", 20, 0, 100),
-       PointValue("Center", "The center point of the ripples.", 150, 150)});
-}
-TfxBandedSwirlTransition::TfxBandedSwirlTransition() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(FPassCount, FX_PROGRAM(BandedSwirlTransition));
-}
-
-TfxFilterRec TfxBlindTransition::FilterAttr() {
-  return TransitionAttr("BlindTransition",
-                        {FloatValue("NumberOfBlinds", "The number of Blinds strips", 5, 2, 15)});
-}
-TfxBlindTransition::TfxBlindTransition() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(FPassCount, FX_PROGRAM(BlindTransition));
-}
-
-TfxFilterRec TfxBloodTransition::FilterAttr() {
-  return TransitionAttr("BloodTransition", {RandomSeedValue(0.3, 0, 1)});
-}
-TfxBloodTransition::TfxBloodTransition() : TfxShaderFilter(FilterAttr()) {
-  FNeedInternalSecondTex = kNoise;
-  CreatePass(FPassCount, FX_PROGRAM(BloodTransition));
-}
-
-TfxFilterRec TfxCircleTransition::FilterAttr() {
-  return TransitionAttr("CircleTransition",
-                        {FloatValue("FuzzyAmount", "The fuzziness factor.", 0.1, 0, 1),
-                         FloatValue("Size", "The size of the circle.", 1, 0, 2),
-                         PointValue("Center", "The center point of effect.", 150, 150)});
-}
-TfxCircleTransition::TfxCircleTransition() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(FPassCount, FX_PROGRAM(CircleTransition));
-}
-
-TfxFilterRec TfxMagnifyTransition::FilterAttr() {
-  return TransitionAttr("MagnifyTransition",
-                        {PointValue("Center", "The center point of effect.", 150, 150)});
-}
-TfxMagnifyTransition::TfxMagnifyTransition() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(FPassCount, FX_PROGRAM(MagnifyTransition));
-}
-
-TfxFilterRec TfxCrumbleTransition::FilterAttr() {
-  return TransitionAttr("CrumbleTransition", {RandomSeedValue(0, -1, 1)});
-}
-TfxCrumbleTransition::TfxCrumbleTransition() : TfxShaderFilter(FilterAttr()) {
-  FNeedInternalSecondTex = kNoise;
-  CreatePass(FPassCount, FX_PROGRAM(CrumbleTransition));
-}
-
-TfxFilterRec TfxDisolveTransition::FilterAttr() {
-  return TransitionAttr("DisolveTransition", {RandomSeedValue(0, -1, 1)});
-}
-TfxDisolveTransition::TfxDisolveTransition() : TfxShaderFilter(FilterAttr()) {
-  FNeedInternalSecondTex = kNoise;
-  CreatePass(FPassCount, FX_PROGRAM(DisolveTransition));
-}
-
-TfxFilterRec TfxDropTransition::FilterAttr() {
-  return TransitionAttr("DropTransition", {RandomSeedValue(0, -1, 1)});
-}
-TfxDropTransition::TfxDropTransition() : TfxShaderFilter(FilterAttr()) {
-  FNeedInternalSecondTex = kNoise;
-  CreatePass(FPassCount, FX_PROGRAM(DropTransition));
-}
-
-TfxFilterRec TfxFadeTransition::FilterAttr() { return TransitionAttr("FadeTransition"); }
-TfxFadeTransition::TfxFadeTransition() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(FPassCount, FX_PROGRAM(FadeTransition));
-}
-
-TfxFilterRec TfxBrightTransition::FilterAttr() { return TransitionAttr("BrightTransition"); }
-TfxBrightTransition::TfxBrightTransition() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(FPassCount, FX_PROGRAM(BrightTransition));
-}
-
-TfxFilterRec TfxPixellateTransition::FilterAttr() { return TransitionAttr("PixellateTransition"); }
-TfxPixellateTransition::TfxPixellateTransition() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(FPassCount, FX_PROGRAM(PixellateTransition));
-}
-
 // Registry order matters: lookup by name walks it.
-void RegisterTransitionFilters() {
-  RegisterFilter("Transition", FilterClassOf<TfxBandedSwirlTransition>());
-  RegisterFilter("Transition", FilterClassOf<TfxBlindTransition>());
-  RegisterFilter("Transition", FilterClassOf<TfxBloodTransition>());
-  RegisterFilter("Transition", FilterClassOf<TfxCircleTransition>());
-  RegisterFilter("Transition", FilterClassOf<TfxMagnifyTransition>());
-  RegisterFilter("Transition", FilterClassOf<TfxCrumbleTransition>());
-  RegisterFilter("Transition", FilterClassOf<TfxDisolveTransition>());
-  RegisterFilter("Transition", FilterClassOf<TfxDropTransition>());
-  RegisterFilter("Transition", FilterClassOf<TfxFadeTransition>());
-  RegisterFilter("Transition", FilterClassOf<TfxBrightTransition>());
-  RegisterFilter("Transition", FilterClassOf<TfxPixellateTransition>());
-  RegisterTransitionFiltersII();
+TfxEffectList TransitionEffects() {
+  TfxEffectList all = InCategory(
+      "Transition",
+      {
+          Transition(
+              {.Name = "BandedSwirlTransition",
+               .ClassName = "TfxBandedSwirlTransition",
+               .Values = {FloatValue("Strength", "The amount of twist to the spiral.", 1, 0, 10),
+                          FloatValue("Frequency", "The frequency of the spiral.", 20, 0, 100),
+                          PointValue("Center", "The center point of the ripples.", 150, 150)},
+               .Passes = {FX_PROGRAM(BandedSwirlTransition)}}),
+          Transition(
+              {.Name = "BlindTransition",
+               .ClassName = "TfxBlindTransition",
+               .Values = {FloatValue("NumberOfBlinds", "The number of Blinds strips", 5, 2, 15)},
+               .Passes = {FX_PROGRAM(BlindTransition)}}),
+          Transition({.Name = "BloodTransition",
+                      .ClassName = "TfxBloodTransition",
+                      .Values = {RandomSeedValue(0.3, 0, 1)},
+                      .Passes = {FX_PROGRAM(BloodTransition)},
+                      .Noise = true}),
+          Transition({.Name = "CircleTransition",
+                      .ClassName = "TfxCircleTransition",
+                      .Values = {FloatValue("FuzzyAmount", "The fuzziness factor.", 0.1, 0, 1),
+                                 FloatValue("Size", "The size of the circle.", 1, 0, 2),
+                                 PointValue("Center", "The center point of effect.", 150, 150)},
+                      .Passes = {FX_PROGRAM(CircleTransition)}}),
+          Transition({.Name = "MagnifyTransition",
+                      .ClassName = "TfxMagnifyTransition",
+                      .Values = {PointValue("Center", "The center point of effect.", 150, 150)},
+                      .Passes = {FX_PROGRAM(MagnifyTransition)}}),
+          Transition({.Name = "CrumbleTransition",
+                      .ClassName = "TfxCrumbleTransition",
+                      .Values = {RandomSeedValue(0, -1, 1)},
+                      .Passes = {FX_PROGRAM(CrumbleTransition)},
+                      .Noise = true}),
+          Transition({.Name = "DisolveTransition",
+                      .ClassName = "TfxDisolveTransition",
+                      .Values = {RandomSeedValue(0, -1, 1)},
+                      .Passes = {FX_PROGRAM(DisolveTransition)},
+                      .Noise = true}),
+          Transition({.Name = "DropTransition",
+                      .ClassName = "TfxDropTransition",
+                      .Values = {RandomSeedValue(0, -1, 1)},
+                      .Passes = {FX_PROGRAM(DropTransition)},
+                      .Noise = true}),
+          Transition({.Name = "FadeTransition",
+                      .ClassName = "TfxFadeTransition",
+                      .Passes = {FX_PROGRAM(FadeTransition)}}),
+          Transition({.Name = "BrightTransition",
+                      .ClassName = "TfxBrightTransition",
+                      .Passes = {FX_PROGRAM(BrightTransition)}}),
+          Transition({.Name = "PixellateTransition",
+                      .ClassName = "TfxPixellateTransition",
+                      .Passes = {FX_PROGRAM(PixellateTransition)}}),
+      });
+  for (TfxEffectDecl& d : TransitionEffectsII()) all.push_back(std::move(d));
+  return all;
 }

@@ -1,6 +1,6 @@
 // Category "Transition", second eleven. Each kernel is its fragment program in
 // effects/glsl/<Name>.frag written with the GLSL built-ins of fx_glsl_math.h.
-#include "effects/fx_cat_transition_ii.h"
+#include "effects/fx_cat_transition.h"
 
 using namespace glsl;
 
@@ -8,11 +8,6 @@ namespace {
 constexpr float kPi = 3.14159265f;
 // The seed Wiggle and Shape bind to c[1].x, where they have no value.
 constexpr float kFixedSeed = 0.0f;
-
-template <class T>
-T ProgressOf(const TfxFrag<T>& f) {
-  return f.c(0).x * T(0.01f);
-}
 
 // The angle of d about the origin, 0 where d has no direction.
 template <class T>
@@ -154,105 +149,62 @@ vec4<T> LineTransitionKernel(const TfxFrag<T>& f) {
   return mix(f.Texture1(f.uv), f.Texture0(f.uv), t);
 }
 
-void BindFixedSeed() { ShaderDevice->SetShaderParamF(1, kFixedSeed, 0, 0, 0); }
 }  // namespace
 
-TfxFilterRec TfxBlurTransition::FilterAttr() { return TransitionAttr("BlurTransition"); }
-TfxBlurTransition::TfxBlurTransition() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(BlurTransition));
-}
-
-TfxFilterRec TfxWiggleTransition::FilterAttr() { return TransitionAttr("WiggleTransition"); }
-TfxWiggleTransition::TfxWiggleTransition() : TfxShaderFilter(FilterAttr()) {
-  FNeedInternalSecondTex = "clouds";
-  CreatePass(1, FX_PROGRAM(WiggleTransition));
-}
-void TfxWiggleTransition::PreparePass() {
-  TfxShaderFilter::PreparePass();
-  BindFixedSeed();
-}
-
-TfxFilterRec TfxShapeTransition::FilterAttr() { return TransitionAttr("ShapeTransition"); }
-TfxShapeTransition::TfxShapeTransition() : TfxShaderFilter(FilterAttr()) {
-  FNeedInternalSecondTex = "clouds";
-  CreatePass(1, FX_PROGRAM(ShapeTransition));
-}
-void TfxShapeTransition::PreparePass() {
-  TfxShaderFilter::PreparePass();
-  BindFixedSeed();
-}
-
-TfxFilterRec TfxRippleTransition::FilterAttr() { return TransitionAttr("RippleTransition"); }
-TfxRippleTransition::TfxRippleTransition() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(RippleTransition));
-}
-
-TfxFilterRec TfxRotateCrumbleTransition::FilterAttr() {
-  return TransitionAttr("RotateCrumbleTransition", {RandomSeedValue(0, -1, 1)});
-}
-TfxRotateCrumbleTransition::TfxRotateCrumbleTransition() : TfxShaderFilter(FilterAttr()) {
-  FNeedInternalSecondTex = "clouds";
-  CreatePass(1, FX_PROGRAM(RotateCrumbleTransition));
-}
-
-TfxFilterRec TfxSaturateTransition::FilterAttr() { return TransitionAttr("SaturateTransition"); }
-TfxSaturateTransition::TfxSaturateTransition() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(SaturateTransition));
-}
-
-TfxFilterRec TfxSlideInTransition::FilterAttr() {
-  return TransitionAttr("SlideTransition",
-                        {MakeValueRec("SlideAmount", "The center point of the ripples.",
-                                      feValuePoint, EncodePoint({150, 150}),
-                                      EncodePoint({-65535, -65535}), EncodePoint({65535, 65535}))});
-}
-TfxSlideInTransition::TfxSlideInTransition() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(SlideTransition));
-}
-
-TfxFilterRec TfxSwirlTransition::FilterAttr() {
-  return TransitionAttr(
-      "SwirlTransition",
-      {FloatValue("Strength", "The amount of twist to the spiral.", 30, -70, 70)});
-}
-TfxSwirlTransition::TfxSwirlTransition() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(SwirlTransition));
-}
-
-TfxFilterRec TfxWaterTransition::FilterAttr() {
-  return TransitionAttr("WaterTransition", {RandomSeedValue(0.3, 0, 1)});
-}
-TfxWaterTransition::TfxWaterTransition() : TfxShaderFilter(FilterAttr()) {
-  FNeedInternalSecondTex = "clouds";
-  CreatePass(1, FX_PROGRAM(WaterTransition));
-}
-
-TfxFilterRec TfxWaveTransition::FilterAttr() { return TransitionAttr("WaveTransition"); }
-TfxWaveTransition::TfxWaveTransition() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(WaveTransition));
-}
-
-TfxFilterRec TfxLineTransition::FilterAttr() {
-  return TransitionAttr("LineTransition",
-                        {PointValue("Origin", "The line origin.", 0, 0),
-                         PointValue("Normal", "The line normal.", 150, 150),
-                         PointValue("Offset", "The line offset.", 400, 400),
-                         FloatValue("FuzzyAmount", "The fuzziness factor.", 0.1, 0, 1)});
-}
-TfxLineTransition::TfxLineTransition() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(LineTransition));
-}
-
-void RegisterTransitionFiltersII() {
-  RegisterFilter("Transition", FilterClassOf<TfxBlurTransition>());
-  RegisterFilter("Transition", FilterClassOf<TfxWiggleTransition>());
-  RegisterFilter("Transition", FilterClassOf<TfxShapeTransition>());
-  RegisterFilter("Transition", FilterClassOf<TfxRippleTransition>());
-  RegisterFilter("Transition", FilterClassOf<TfxRotateCrumbleTransition>());
-  RegisterFilter("Transition", FilterClassOf<TfxSaturateTransition>());
-  RegisterFilter("Transition", FilterClassOf<TfxSlideInTransition>());
-  RegisterFilter("Transition", FilterClassOf<TfxSwirlTransition>());
-  RegisterFilter("Transition", FilterClassOf<TfxWaterTransition>());
-  RegisterFilter("Transition", FilterClassOf<TfxWaveTransition>());
-  RegisterFilter("Transition", FilterClassOf<TfxLineTransition>());
+TfxEffectList TransitionEffectsII() {
+  return InCategory(
+      "Transition",
+      {
+          Transition({.Name = "BlurTransition",
+                      .ClassName = "TfxBlurTransition",
+                      .Passes = {FX_PROGRAM(BlurTransition)}}),
+          Transition({.Name = "WiggleTransition",
+                      .ClassName = "TfxWiggleTransition",
+                      .Passes = {FX_PROGRAM(WiggleTransition)},
+                      .Noise = true,
+                      .Fixed = {{1, kFixedSeed}}}),
+          Transition({.Name = "ShapeTransition",
+                      .ClassName = "TfxShapeTransition",
+                      .Passes = {FX_PROGRAM(ShapeTransition)},
+                      .Noise = true,
+                      .Fixed = {{1, kFixedSeed}}}),
+          Transition({.Name = "RippleTransition",
+                      .ClassName = "TfxRippleTransition",
+                      .Passes = {FX_PROGRAM(RippleTransition)}}),
+          Transition({.Name = "RotateCrumbleTransition",
+                      .ClassName = "TfxRotateCrumbleTransition",
+                      .Values = {RandomSeedValue(0, -1, 1)},
+                      .Passes = {FX_PROGRAM(RotateCrumbleTransition)},
+                      .Noise = true}),
+          Transition({.Name = "SaturateTransition",
+                      .ClassName = "TfxSaturateTransition",
+                      .Passes = {FX_PROGRAM(SaturateTransition)}}),
+          Transition(
+              {.Name = "SlideTransition",
+               .ClassName = "TfxSlideInTransition",
+               .Values = {MakeValueRec("SlideAmount", "The center point of the ripples.",
+                                       feValuePoint, EncodePoint({150, 150}),
+                                       EncodePoint({-65535, -65535}), EncodePoint({65535, 65535}))},
+               .Passes = {FX_PROGRAM(SlideTransition)}}),
+          Transition({.Name = "SwirlTransition",
+                      .ClassName = "TfxSwirlTransition",
+                      .Values = {FloatValue("Strength", "The amount of twist to the spiral.", 30,
+                                            -70, 70)},
+                      .Passes = {FX_PROGRAM(SwirlTransition)}}),
+          Transition({.Name = "WaterTransition",
+                      .ClassName = "TfxWaterTransition",
+                      .Values = {RandomSeedValue(0.3, 0, 1)},
+                      .Passes = {FX_PROGRAM(WaterTransition)},
+                      .Noise = true}),
+          Transition({.Name = "WaveTransition",
+                      .ClassName = "TfxWaveTransition",
+                      .Passes = {FX_PROGRAM(WaveTransition)}}),
+          Transition({.Name = "LineTransition",
+                      .ClassName = "TfxLineTransition",
+                      .Values = {PointValue("Origin", "The line origin.", 0, 0),
+                                 PointValue("Normal", "The line normal.", 150, 150),
+                                 PointValue("Offset", "The line offset.", 400, 400),
+                                 FloatValue("FuzzyAmount", "The fuzziness factor.", 0.1, 0, 1)},
+                      .Passes = {FX_PROGRAM(LineTransition)}}),
+      });
 }
