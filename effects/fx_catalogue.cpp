@@ -1,5 +1,6 @@
 #include "effects/fx_catalogue.h"
 
+#include <deque>
 #include <stdexcept>
 
 namespace {
@@ -32,13 +33,54 @@ TfxEffectList InCategory(const char* category, TfxEffectList effects) {
   return effects;
 }
 
+std::string GlslPreamble(const TfxEffectDecl& decl) {
+  std::string s =
+      "#version 330 core\nin vec2 uv;\nuniform vec4 c[16];\nuniform sampler2D Texture0;\n";
+  if (decl.HasTarget()) s += "uniform sampler2D Texture1;\n";
+  if (decl.Noise) s += "uniform sampler2D Texture2;\n";
+  s += "out vec4 fragColor;\n";
+  for (size_t i = 0; i < decl.Values.size() && !decl.OwnBinding; ++i) {
+    const char* part = "";
+    switch (decl.Values[i].ValueType) {
+      case feValueFloat:
+        part = ".x";
+        break;
+      case feValuePoint:
+        part = ".xy";
+        break;
+      case feValueColor:
+        break;
+      case feValueBitmap:
+        continue;
+    }
+    s += "#define " + decl.Values[i].Name + " c[" + std::to_string(i) + "]" + part + "\n";
+  }
+  return s + "#line 1\n";  // compile errors count the body's lines
+}
+
+namespace {
+// Each pass's program text: the preamble, then the body. The texts stay put for
+// the life of the process, as TfxProgramCode only points at them.
+void ComposePrograms(TfxEffectDecl& decl) {
+  static std::deque<std::string> texts;
+  for (TfxProgramCode& p : decl.Passes) {
+    if (!p.Glsl) continue;
+    texts.push_back(GlslPreamble(decl) + p.Glsl);
+    p.Glsl = texts.back().c_str();
+  }
+}
+}  // namespace
+
 const TfxEffectList& Catalogue() {
   static const TfxEffectList all = [] {
     TfxEffectList list;
     for (auto category :
          {&BlurEffects, &GeometryEffects, &TransitionEffects, &ColorEffects, &ColorAdjustEffects,
           &CompositeEffects, &GeneratorEffects, &StyleEffects, &TilesEffects, &DistortionEffects})
-      for (TfxEffectDecl& d : category()) list.push_back(std::move(d));
+      for (TfxEffectDecl& d : category()) {
+        ComposePrograms(d);
+        list.push_back(std::move(d));
+      }
     return list;
   }();
   return all;

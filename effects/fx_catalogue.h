@@ -25,11 +25,13 @@ struct TfxEffectDecl {
   // colours as r, g, b, a); bitmaps bind no constant.
   TfxValueRecArray Values{};
   std::vector<TfxProgramCode> Passes{};  // pass 1 first
-  bool AntiAlias = false;              // a transparent one-pixel frame round the input
-  bool Noise = false;                  // the "clouds" noise picture on unit 2
+  bool AntiAlias = false;                // a transparent one-pixel frame round the input
+  bool Noise = false;                    // the "clouds" noise picture on unit 2
   std::vector<TfxFixedConstant> Fixed{};
   // An own class for effects with rules of their own; nullptr runs TfxEffectFilter.
   std::unique_ptr<TfxFilter> (*Create)() = nullptr;
+  // The own class binds the constants itself, so the values get no names there.
+  bool OwnBinding = false;
 
   TfxFilterRec Attr() const { return MakeFilterRec(Name, Desc, Values); }
   bool HasTarget() const;  // a second picture, the value "Target"
@@ -39,6 +41,12 @@ using TfxEffectList = std::vector<TfxEffectDecl>;
 
 // A category's declarations with their category name filled in.
 TfxEffectList InCategory(const char* category, TfxEffectList effects);
+
+// What every program of the effect begins with, generated from its
+// declaration: the version, the inputs, the constants, the samplers it uses and
+// a name for each value's constant ("Center" for c[0].xy). The catalogue's
+// programs are this followed by the body in effects/glsl.
+std::string GlslPreamble(const TfxEffectDecl& decl);
 
 // Each category file lists its effects in registry order.
 TfxEffectList BlurEffects();

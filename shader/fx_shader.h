@@ -16,11 +16,12 @@ using TfxCpuRowFn = void (*)(const TfxCpuPass& pass, int y);
 
 struct TfxProgramCode {
   const char* Name;   // the GLSL file's base name, also used in log lines
-  const char* Glsl;   // fragment program body, see effects/glsl/README
+  const char* Glsl;   // the whole fragment program source
   TfxCpuRowFn CpuRow;
 };
 
-// The GLSL embedded at build time from effects/glsl/<Name>.frag; nullptr when unknown.
+// The program body embedded at build time from effects/glsl/<Name>.frag; nullptr
+// when unknown. The catalogue puts each effect's generated preamble before it.
 const char* FindGlslSource(const std::string& name);
 
 class TfxShaderFilter;
