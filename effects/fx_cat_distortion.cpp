@@ -1,63 +1,12 @@
-#include "effects/fx_effect.h"
+#include "effects/fx_kernels.h"
 
 using namespace glsl;
+using namespace fx_kernels;
 
 // Each kernel is its program in effects/glsl/<Name>.frag, the same operations in
 // the same order, so both devices round alike. Where a program has an if or a
 // ternary the kernel has a select.
 namespace {
-
-// Position relative to a centre, measured in picture widths: the vertical
-// offset is divided by the aspect ratio (width / height).
-template <class T>
-struct TPolar {
-  vec2<T> d;
-  T dist;
-  T theta;  // 0 on the centre itself, where the angle is undefined
-};
-
-template <class T>
-TPolar<T> PolarAround(vec2<T> uv, vec2<T> center, T ar) {
-  TPolar<T> p;
-  p.d = vec2<T>(uv.x - center.x, (uv.y - center.y) / ar);
-  p.dist = length(p.d);
-  p.theta = select(p.dist > T(0), atan(p.d.y, p.d.x), T(0));
-  return p;
-}
-
-// Back from (dist, angle) around the centre to texture coordinates.
-template <class T>
-vec2<T> FromPolar(vec2<T> center, T ar, T dist, T theta) {
-  return {center.x + dist * cos(theta), center.y + dist * ar * sin(theta)};
-}
-
-template <class T>
-vec4<T> RippleKernel(const TfxFrag<T>& f) {
-  const vec2<T> center = f.c(0).xy();
-  const T amplitude = f.c(1).x;
-  const T ar = f.c(4).x;
-  const vec2<T> d(f.uv.x - center.x, (f.uv.y - center.y) / ar);
-  const T dist = length(d);
-  const vec2<T> n = select(dist > T(0), d / dist, vec2<T>(T(0)));
-  const T a = f.c(2).x * dist + f.c(3).x;
-  T falloff = saturate(T(1) - dist);
-  falloff = falloff * falloff;
-  const T r = dist + amplitude * sin(a) * falloff;
-  const vec4<T> s = f.Texture0(vec2<T>(center.x + r * n.x, center.y + r * n.y * ar));
-  const T light = saturate(cos(a) * falloff);
-  const T k = T(1) - T(0.2f) * amplitude * (T(1) - light);
-  return {k * s.x, k * s.y, k * s.z, s.w};
-}
-
-template <class T>
-vec4<T> SwirlKernel(const TfxFrag<T>& f) {
-  const vec2<T> center = f.c(0).xy();
-  const T ar = f.c(2).x;
-  const TPolar<T> p = PolarAround(f.uv, center, ar);
-  const vec2<T> q = FromPolar(center, ar, p.dist, p.theta + f.c(1).x * p.dist);
-  const bool inside = q.x >= T(0) && q.y >= T(0) && q.x <= T(1) && q.y <= T(1);
-  return select(inside, f.Texture0(q), vec4<T>(T(0)));
-}
 
 template <class T>
 vec4<T> MagnifyKernel(const TfxFrag<T>& f) {
