@@ -65,20 +65,8 @@ class TfxShaderDevice {
   int FHeight;
 };
 
-// The device class chosen at start-up and the single device instance.
-struct TfxShaderDeviceClass {
-  const char* Name;
-  std::unique_ptr<TfxShaderDevice> (*Create)(int width, int height);
-};
-
-extern const TfxShaderDeviceClass* ShaderDeviceClass;
+// The single device instance (made and chosen in fx_devices.h).
 extern std::unique_ptr<TfxShaderDevice> ShaderDevice;
-
-// Chooses OpenGL when a 3.3 context can be made and a program compiles,
-// otherwise the CPU device. "gl" or "cpu" forces one; "gl" may leave none.
-const TfxShaderDeviceClass* ChooseShaderDevice(const std::string& preferred = "");
-void CreateShaderDevice(int width = 512, int height = 512);
-void DestroyShaderDevice();
 
 class TfxShaderFilter : public TfxFilter {
   friend class TfxShaderDevice;

@@ -17,7 +17,7 @@
 
 #include "core/fx_adapter_qt.h"
 #include "effects/fx_catalogue.h"
-#include "shader/fx_shader.h"
+#include "shader/fx_devices.h"
 
 namespace {
 
