@@ -20,7 +20,7 @@
 
 #include "core/fx_adapter_qt.h"
 #include "effects/fx_catalogue.h"
-#include "shader/fx_shader.h"
+#include "shader/fx_devices.h"
 #include "tools/fx_cli_args.h"
 #include "tools/fx_cli_pictures.h"
 #include "tools/fx_cli_values.h"
