@@ -16,7 +16,7 @@
 #include "platform/scene/dx_scene.h"
 #include "platform/scene/vx_hud.h"
 #include "viewer/view_gallery.h"
-#include "viewer/vx_thumb_strip.h"
+#include "platform/scene/vx_thumb_strip.h"
 
 class QAction;
 class QActionGroup;

@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <QBuffer>
+#include <QCollator>
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QMimeDatabase>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -176,6 +180,18 @@ QSize FitMemory(QSize size, qint64 limit) {
   return s;
 }
 
+bool IsOneBit(QImage::Format Format) {
+  return Format == QImage::Format_Mono || Format == QImage::Format_MonoLSB;
+}
+
+// Qt scales a one-bit picture into black and white, whatever its two colours
+// are: it is scaled from eight bits a pixel instead.
+QImage ScaleOneBit(const QImage& Image, QSize Target) {
+  if (Image.size() == Target) return Image;
+  return Image.convertToFormat(QImage::Format_Indexed8)
+      .scaled(Target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 }  // namespace
 
 QString DecodeFileName(QByteArrayView Native) {
@@ -255,18 +271,92 @@ QStringList ListFolderFiles(const QString& Folder) {
     files << DecodeFileName(full);
   }
   ::closedir(dir);
+  SortNaturally(files);
   return files;
 }
 
-std::unique_ptr<QFile> OpenFileForReading(const QString& FileName) {
-  const int fd = ::open(EncodeFileName(FileName).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+void SortNaturally(QStringList& Names) {
+  // Numeric mode needs a real locale; the C locale compares bytes.
+  QCollator collator{QLocale(QLocale::English, QLocale::UnitedStates)};
+  collator.setNumericMode(true);
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  // Equal under the collator (case only): byte order keeps the result stable.
+  std::sort(Names.begin(), Names.end(), [&](const QString& a, const QString& b) {
+    const int c = collator.compare(a, b);
+    return c != 0 ? c < 0 : a < b;
+  });
+}
+
+std::unique_ptr<QFile> OpenFileForReading(const QString& FileName, QString* Error) {
+  auto fail = [Error](const char* reason) {
+    if (Error) *Error = QString::fromUtf8(reason);
+    return nullptr;
+  };
+  // Non-blocking, so opening a named pipe returns at once instead of waiting
+  // for a writer; it is refused below with every other kind of non-file.
+  const int fd = ::open(EncodeFileName(FileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file");
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto file = std::make_unique<QFile>();
   if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
-    return nullptr;
+    return fail("cannot open the file");
   }
   return file;
+}
+
+QByteArray ReadFileHead(QFile& File, qint64 MaxBytes) {
+  return File.read(std::clamp<qint64>(File.size(), 0, MaxBytes));
+}
+
+namespace {
+
+TvxMediaKind KindOfMime(const QMimeType& Mime) {
+  static const QList<QByteArray> pictures = QImageReader::supportedMimeTypes();
+  auto is = [&Mime](auto&& test) {
+    if (test(Mime.name())) return true;
+    for (const QString& name : Mime.allAncestors() + Mime.aliases())
+      if (test(name)) return true;
+    return false;
+  };
+  if (is([](const QString& n) { return pictures.contains(n.toLatin1()); })) return TvxMediaKind::Picture;
+  // Containers that hold video under other names.
+  static const QStringList videoContainers{"application/ogg", "application/vnd.rn-realmedia",
+                                           "application/vnd.ms-asf", "application/x-matroska",
+                                           "application/mxf"};
+  if (is([](const QString& n) { return n.startsWith(QLatin1String("video/")) || videoContainers.contains(n); }))
+    return TvxMediaKind::Video;
+  return TvxMediaKind::None;
+}
+
+}  // namespace
+
+TvxMediaKind MediaKindOf(const QString& FileName) {
+  std::unique_ptr<QFile> file = OpenFileForReading(FileName);
+  if (!file) return TvxMediaKind::None;
+  const QByteArray head = ReadFileHead(*file, 4096);
+  const QMimeDatabase db;
+  const TvxMediaKind byContent = KindOfMime(db.mimeTypeForData(head));
+  if (byContent != TvxMediaKind::None) return byContent;
+  return KindOfMime(db.mimeTypeForFile(FileName, QMimeDatabase::MatchExtension));
+}
+
+QString AbsoluteFileName(const QString& FileName) {
+  if (FileName.isEmpty()) return FileName;
+  QString name = FileName;
+  if (!name.startsWith(QLatin1Char('/'))) {
+    char* cwd = ::getcwd(nullptr, 0);
+    if (cwd) {
+      name = DecodeFileName(cwd) + QLatin1Char('/') + name;
+      ::free(cwd);
+    }
+  }
+  return QDir::cleanPath(name);
 }
 
 QByteArray FileUri(const QString& FileName) {
@@ -288,16 +378,13 @@ TvxPictureResult LoadPicture(const QString& FileName, QSize MaxSize, qint64 Memo
     QImageReader::setAllocationLimit(std::max(QImageReader::allocationLimit(), kDecodeAllocationLimitMB));
   });
   TvxPictureResult result;
-  std::unique_ptr<QFile> file = OpenFileForReading(FileName);
-  if (!file) {
-    result.Error = QStringLiteral("cannot open the file");
-    return result;
-  }
+  std::unique_ptr<QFile> file = OpenFileForReading(FileName, &result.Error);
+  if (!file) return result;
   if (file->size() > kMaxPictureFileBytes) {
     result.Error = QStringLiteral("the file is too large");
     return result;
   }
-  const QByteArray data = file->readAll();
+  const QByteArray data = ReadFileHead(*file, kMaxPictureFileBytes);
   file.reset();
   if (data.isEmpty()) {
     result.Error = QStringLiteral("the file is empty");
@@ -321,12 +408,14 @@ TvxPictureResult LoadPicture(const QString& FileName, QSize MaxSize, qint64 Memo
   const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
   const QSize box = turned ? MaxSize.transposed() : MaxSize;
   const QSize target = FitMemory(FitWithin(raw, box), MemoryLimit);
-  if (target != raw) reader.setScaledSize(target);
+  const bool oneBit = IsOneBit(reader.imageFormat());
+  if (target != raw && !oneBit) reader.setScaledSize(target);
   QImage image;
   if (!reader.read(&image) || image.isNull()) {
     result.Error = reader.errorString();
     return result;
   }
+  if (oneBit) image = ScaleOneBit(image, turned ? target.transposed() : target);
   result.FullSize = turned ? raw.transposed() : raw;
   result.Picture = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   return result;
