@@ -1,5 +1,6 @@
 #include "shader/fx_shader.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "shader/fx_shader_cpu.h"
@@ -116,8 +117,11 @@ void TfxShaderFilter::BindValues() {
         ShaderDevice->SetShaderParamF(int(i), float(v.Value.AsNumber()), 0, 0, 0);
         break;
       case feValuePoint: {
+        // Far past the picture the devices' float arithmetic overflows or loses
+        // every digit in different ways, so points stop 64 picture sizes out.
         const TfxPoint p = DecodePoint(v.Value);
-        ShaderDevice->SetShaderParamF(int(i), p.X / win, p.Y / hin, 0, 0);
+        ShaderDevice->SetShaderParamF(int(i), std::clamp(p.X / win, -64.f, 64.f),
+                                      std::clamp(p.Y / hin, -64.f, 64.f), 0, 0);
         break;
       }
       case feValueColor: {

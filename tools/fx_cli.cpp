@@ -1,90 +1,57 @@
 #include "tools/fx_cli.h"
 
+#include <unistd.h>
+
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
-#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QSet>
 #include <QTextStream>
+#include <QThread>
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstdio>
+#include <deque>
+#include <future>
+#include <memory>
 #include <vector>
 
 #include "core/fx_adapter_qt.h"
 #include "effects/fx_catalogue.h"
 #include "shader/fx_shader.h"
+#include "tools/fx_cli_args.h"
+#include "tools/fx_cli_pictures.h"
+#include "tools/fx_cli_values.h"
 
 namespace {
-
-const char kUsage[] =
-    "usage: pixomir-fx list [--json]\n"
-    "       pixomir-fx describe NAME [--json]\n"
-    "       pixomir-fx apply NAME INPUT OUTPUT [--set NAME=VALUE]... [--target IMAGE]\n"
-    "                        [--device gl|cpu] [--size WxH]\n"
-    "       pixomir-fx bench NAME [--device gl|cpu] [--size WxH] [--frames N]";
 
 void Print(const QString& text) {
   QTextStream out(stdout);
   out << text;
 }
 
-// --- Arguments --------------------------------------------------------------
-
-struct TArgs {
-  QStringList Positional;
-  QStringList Sets;
-  QString Target, Device, Size, Frames;
-  bool Json = false;
-};
-
-TArgs ParseArgs(const QStringList& args) {
-  TArgs a;
-  auto takeValue = [&](int& i) -> QString {
-    if (i + 1 >= args.size()) throw ECliError(args[i] + " needs a value\n" + kUsage, 2);
-    return args[++i];
-  };
-  for (int i = 0; i < args.size(); ++i) {
-    const QString& s = args[i];
-    if (s == "--json") a.Json = true;
-    else if (s == "--set") a.Sets << takeValue(i);
-    else if (s == "--target") a.Target = takeValue(i);
-    else if (s == "--device") a.Device = takeValue(i);
-    else if (s == "--size") a.Size = takeValue(i);
-    else if (s == "--frames") a.Frames = takeValue(i);
-    else if (s.startsWith("--")) throw ECliError("unknown option " + s + "\n" + kUsage, 2);
-    else a.Positional << s;
-  }
-  return a;
-}
+void Warn(const QString& text) { QTextStream(stderr) << "pixomir-fx: " << text << "\n"; }
 
 void ExpectPositional(const TArgs& a, int count) {
-  if (a.Positional.size() != count) throw ECliError(kUsage, 2);
-}
-
-QSize ParseSize(const QString& text) {
-  const QStringList parts = text.toLower().split('x');
-  bool okW = false, okH = false;
-  const int w = parts.size() == 2 ? parts[0].toInt(&okW) : 0;
-  const int h = parts.size() == 2 ? parts[1].toInt(&okH) : 0;
-  if (!okW || !okH || w < 1 || h < 1 || w > 16384 || h > 16384)
-    throw ECliError("invalid size '" + text + "': expected WxH, each 1 to 16384", 2);
-  return QSize(w, h);
+  if (a.Positional.size() != count) throw ECliError(HelpText(a.Positional[0]).trimmed(), 2);
 }
 
 // --- Start-up and shutdown, in the engine's order -----------------------------
 
+// The device the effects run on, from --device (empty: OpenGL where it can be made).
+void ChooseDevice(const QString& device) {
+  if (!device.isEmpty() && device != "gl" && device != "cpu")
+    throw ECliError("invalid device '" + Shorten(device) + "': expected gl or cpu", 2);
+  ChooseShaderDevice(device.toStdString());
+}
+
 class TEngine {
  public:
   explicit TEngine(const QString& device) {
-    if (!device.isEmpty() && device != "gl" && device != "cpu")
-      throw ECliError("invalid device '" + device + "': expected gl or cpu", 2);
+    ChooseDevice(device);
     RegisterQtAdapters();
-    ChooseShaderDevice(device.toStdString());
     RegisterCatalogue();
     CreateShaderDevice(512, 512);
     if (!ShaderDevice)
@@ -172,7 +139,7 @@ QString FilterText(const TfxFilterEntry& e) {
 const TfxFilterEntry& FindEntry(const QString& name) {
   for (const TfxFilterEntry& e : FilterRegistry())
     if (SameText(e.Class->FilterAttr().Name, name.toStdString())) return e;
-  throw ECliError("unknown filter '" + name + "' (pixomir-fx list shows them)");
+  throw ECliError("unknown filter '" + Shorten(name) + "' (pixomir-fx list shows them)");
 }
 
 int List(const TArgs& a) {
@@ -207,148 +174,288 @@ int Describe(const TArgs& a) {
   return 0;
 }
 
-// --- Values from the command line ---------------------------------------------
+// --- Chains of effects ----------------------------------------------------------
 
-bool ParseNumber(const QString& s, double& out) {
-  bool ok = false;
-  out = s.trimmed().toDouble(&ok);
-  return ok && std::isfinite(out);
-}
-
-TfxVariant ParseColor(const QString& text) {
-  QString s = text.trimmed();
-  bool ok = false;
-  qulonglong v = 0;
-  if (s.startsWith('#')) {
-    s = s.mid(1);
-    v = s.toULongLong(&ok, 16);
-    if (s.size() == 6) v |= 0xFF000000ull;
-    ok = ok && (s.size() == 6 || s.size() == 8);
-  } else if (s.startsWith("0x", Qt::CaseInsensitive)) {
-    v = s.mid(2).toULongLong(&ok, 16);
-  } else {
-    v = s.toULongLong(&ok, 10);
-  }
-  if (!ok || v > 0xFFFFFFFFull) throw std::invalid_argument("colour");
-  return TfxVariant(int64_t(v));
-}
-
-TfxVariant ParseValue(const TfxValueRec& rec, const QString& text) {
-  double x = 0, y = 0;
-  switch (rec.ValueType) {
-    case feValueFloat:
-      if (!ParseNumber(text, x)) throw std::invalid_argument("number");
-      return x;
-    case feValuePoint: {
-      const QStringList parts = text.split(',');
-      if (parts.size() != 2 || !ParseNumber(parts[0], x) || !ParseNumber(parts[1], y))
-        throw std::invalid_argument("point");
-      return EncodePoint(MakePoint(float(x), float(y)));
+// The filters of one apply, made once and run over every picture in turn.
+class TChain {
+ public:
+  explicit TChain(std::vector<TEffectStep> steps) : FSteps(std::move(steps)) {
+    for (const TEffectStep& step : FSteps) {
+      FindEntry(step.Name);
+      FFilters.push_back(CreateFilterByName(step.Name.toStdString()));
+      // Values are checked, and clamps reported, once before any picture is read.
+      for (const QString& warning : ApplySets(*FFilters.back(), step.Sets, QSize(100, 100)))
+        Warn(warning);
     }
-    case feValueColor: return ParseColor(text);
-    case feValueBitmap: break;
   }
-  throw std::invalid_argument("bitmap");
-}
 
-const char* KindHint(TfxValueType t) {
-  switch (t) {
-    case feValueFloat: return "a number";
-    case feValuePoint: return "a point X,Y in pixels";
-    case feValueColor: return "a colour #AARRGGBB, #RRGGBB or a decimal";
-    case feValueBitmap: return "a picture, given with --target";
+  // The first filter that takes a second picture, or null.
+  const TfxFilter* NeedingTarget() const {
+    for (const auto& f : FFilters)
+      if (TakesTarget(*f)) return f.get();
+    return nullptr;
   }
-  return "";
-}
 
-void ApplySets(TfxFilter& filter, const QStringList& sets) {
-  for (const QString& set : sets) {
-    const int eq = set.indexOf('=');
-    if (eq <= 0) throw ECliError("invalid --set '" + set + "': expected NAME=VALUE", 2);
-    const QString name = set.left(eq);
-    const auto& values = filter.Values();
-    auto it = std::find_if(values.begin(), values.end() - 2, [&](const TfxValueRec& v) {
-      return SameText(v.Name, name.toStdString());
-    });
-    if (it == values.end() - 2)
-      throw ECliError("filter " + QString::fromStdString(filter.Name()) + " has no value '" +
-                      name + "' (pixomir-fx describe " + QString::fromStdString(filter.Name()) +
-                      " lists them)");
+  QImage Run(QImage picture, QImage* target) {
+    for (size_t i = 0; i < FFilters.size(); ++i) picture = RunStep(*FFilters[i], FSteps[i], picture, target);
+    return picture;
+  }
+
+ private:
+  static QImage RunStep(TfxFilter& filter, const TEffectStep& step, QImage& picture, QImage* target) {
+    const QString name = QString::fromStdString(filter.Name());
+    ApplySets(filter, step.Sets, picture.size());  // percentages follow each picture's size
+    if (target) filter.SetValue("Target", EncodeObject(fxObject(target)));
+    filter.SetValue("Input", EncodeObject(fxObject(&picture)));
+    QImage result;
     try {
-      filter.SetValue(it->Name, ParseValue(*it, set.mid(eq + 1)));
-    } catch (const std::invalid_argument&) {
-      throw ECliError("invalid value '" + set.mid(eq + 1) + "' for " +
-                      QString::fromStdString(it->Name) + ": expected " + KindHint(it->ValueType));
+      const QImage* out = DecodeObject(filter.GetValue("Output")).As<QImage>();
+      if (out) result = out->copy();  // the filter reuses its output for the next picture
+    } catch (const std::exception& e) {
+      ForgetObject(&picture);
+      throw ECliError(QString("cannot apply %1: %2").arg(name, e.what()));
+    }
+    ForgetObject(&picture);
+    if (result.isNull()) throw ECliError("filter " + name + " produced no picture for these values");
+    return result;
+  }
+
+  std::vector<TEffectStep> FSteps;
+  std::vector<std::unique_ptr<TfxFilter>> FFilters;
+};
+
+// --- What one apply does ----------------------------------------------------------
+
+struct TJob {
+  QString Input, Output;
+  QByteArray Format;
+};
+
+struct TApplyPlan {
+  std::vector<TEffectStep> Steps;
+  std::vector<TJob> Jobs;
+  bool Batch = false;
+  TOutputOptions Output;
+  int Parallel = 1;
+};
+
+std::vector<TEffectStep> PlanSteps(const TArgs& a, QStringList& rest) {
+  if (a.Effects.isEmpty()) {
+    if (rest.isEmpty()) throw ECliError(HelpText("apply").trimmed(), 2);
+    return {TEffectStep{rest.takeFirst(), a.Sets}};
+  }
+  if (!a.Sets.isEmpty())
+    throw ECliError("--set goes with a single NAME; give a chain's values as -e NAME:VALUE=X", 2);
+  std::vector<TEffectStep> steps;
+  for (const QString& e : a.Effects) steps.push_back(ParseEffectStep(e));
+  return steps;
+}
+
+QByteArray PlanFormat(const TArgs& a, const QString& output, const QString& input) {
+  if (!a.Format.isEmpty()) {
+    const QByteArray f = FormatForText(a.Format);
+    if (f.isEmpty())
+      throw ECliError("invalid format '" + Shorten(a.Format) + "': expected " + kFormatList, 2);
+    return f;
+  }
+  if (output == "-") throw ECliError("writing to standard output needs --format", 2);
+  if (!input.isEmpty()) {  // a batch keeps each input's own format where it can
+    const QByteArray f = FormatForName(input);
+    return f.isEmpty() ? "png" : f;
+  }
+  const QByteArray f = FormatForName(output);
+  if (f.isEmpty())
+    throw ECliError("cannot write " + Shorten(output) +
+                        ": the output must end in .png, .jpg, .jpeg, .webp, .tif, .tiff or .bmp "
+                        "(or give --format)",
+                    2);
+  return f;
+}
+
+std::vector<TJob> PlanBatch(const TArgs& a, const QStringList& inputs) {
+  if (inputs.contains("-")) throw ECliError("standard input cannot be part of a batch", 2);
+  if (!QDir().mkpath(a.OutputDir)) throw ECliError("cannot make the folder " + Shorten(a.OutputDir));
+  std::vector<TJob> jobs;
+  QSet<QString> outputs;
+  for (const QString& in : inputs) {
+    const QByteArray format = PlanFormat(a, QString(), in);
+    const QString ext = format == "jpeg" ? "jpg" : format == "tiff" ? "tif" : QString(format);
+    const QString out = QDir(a.OutputDir).filePath(QFileInfo(in).completeBaseName() + "." + ext);
+    if (outputs.contains(out)) throw ECliError("two inputs would both be written to " + Shorten(out), 2);
+    outputs.insert(out);
+    jobs.push_back({in, out, format});
+  }
+  return jobs;
+}
+
+int NumberOption(const QString& name, const QString& text, int low, int high, int fallback) {
+  if (text.isEmpty()) return fallback;
+  bool ok = false;
+  const int v = text.toInt(&ok);
+  if (!ok || v < low || v > high)
+    throw ECliError(QString("invalid --%1 '%2': expected %3 to %4").arg(name, Shorten(text)).arg(low).arg(high), 2);
+  return v;
+}
+
+TApplyPlan PlanApply(const TArgs& a) {
+  TApplyPlan plan;
+  QStringList rest = a.Positional.mid(1);
+  plan.Steps = PlanSteps(a, rest);
+  plan.Batch = !a.OutputDir.isEmpty();
+  if (plan.Batch) {
+    if (rest.isEmpty()) throw ECliError(HelpText("apply").trimmed(), 2);
+    plan.Jobs = PlanBatch(a, rest);
+  } else {
+    if (rest.size() != 2) throw ECliError(HelpText("apply").trimmed(), 2);
+    plan.Jobs.push_back({rest[0], rest[1], PlanFormat(a, rest[1], QString())});
+  }
+  plan.Output.Quality = NumberOption("quality", a.Quality, 0, 100, -1);
+  if (!a.Profile.isEmpty() && a.Profile != "srgb" && a.Profile != "keep")
+    throw ECliError("invalid --profile '" + Shorten(a.Profile) + "': expected srgb or keep", 2);
+  plan.Output.Profile = a.Profile == "keep" ? pmKeep : pmSrgb;
+  plan.Parallel = NumberOption("jobs", a.Jobs, 1, 64, std::max(1, QThread::idealThreadCount()));
+  return plan;
+}
+
+QImage Resize(const QImage& picture, const QString& size) {
+  if (size.isEmpty()) return picture;
+  const TSizeRequest r = ParseSize(size);
+  return picture.scaled(r.Box, r.Force ? Qt::IgnoreAspectRatio : Qt::KeepAspectRatio, Qt::SmoothTransformation)
+      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// A bar on stderr while a batch runs, when a person is watching.
+class TProgress {
+ public:
+  explicit TProgress(size_t total, bool show) : FTotal(total), FShow(show && ::isatty(STDERR_FILENO)) {}
+  void Step() {
+    ++FDone;
+    if (!FShow) return;
+    const int width = 30, filled = int(width * FDone / FTotal);
+    QTextStream(stderr) << "\r[" << QString(filled, '#') << QString(width - filled, '.') << "] " << FDone << "/"
+                        << FTotal << Qt::flush;
+  }
+  // Clears the bar so a message starts on a clean line.
+  void Clear() {
+    if (FShow) QTextStream(stderr) << "\r\033[K" << Qt::flush;
+  }
+
+ private:
+  size_t FTotal, FDone = 0;
+  bool FShow;
+};
+
+// Decoding and encoding run on worker threads, as many as the cores; the
+// effects run here, on the thread that owns the shader device.
+class TApplyRun {
+ public:
+  TApplyRun(const TApplyPlan& plan, TChain& chain, QImage* target, const TArgs& a)
+      : FPlan(plan), FChain(chain), FTarget(target), FArgs(a), FProgress(plan.Jobs.size(), plan.Batch) {}
+
+  int Run() {
+    for (size_t i = 0; i < FPlan.Jobs.size(); ++i) {
+      StartLoads();
+      auto load = std::move(FLoads.front());
+      FLoads.pop_front();
+      Attempt([&] {
+        auto in = std::make_shared<TInputPicture>(load.get());
+        auto out = std::make_shared<QImage>(FChain.Run(Resize(in->Pixels, FArgs.Size), FTarget));
+        FSaves.push_back(std::async(std::launch::async, [this, i, in, out] {
+                            const TJob& job = FPlan.Jobs[i];
+                            TOutputOptions options = FPlan.Output;
+                            options.Format = job.Format;
+                            WriteOutputFile(job.Output, EncodeOutputPicture(*out, *in, options));
+                          }));
+      });
+      while (!FSaves.empty() && (FSaves.size() >= size_t(FPlan.Parallel) || i + 1 == FPlan.Jobs.size()))
+        FinishSave();
+    }
+    return Finish();
+  }
+
+ private:
+  void StartLoads() {
+    while (FNext < FPlan.Jobs.size() && FLoads.size() < size_t(FPlan.Parallel)) {
+      const QString path = FPlan.Jobs[FNext++].Input;
+      const bool partial = FArgs.Partial;
+      FLoads.push_back(std::async(std::launch::async, [path, partial] {
+        return ReadInputPicture(path, "input", partial);
+      }));
     }
   }
-}
 
-// --- Pictures -----------------------------------------------------------------
-
-QImage ReadPicture(const QString& path, const char* role) {
-  if (!QFileInfo(path).isFile()) throw ECliError(QString("cannot read %1 %2: no such file").arg(role, path));
-  QImageReader reader(path);
-  reader.setAutoTransform(true);  // EXIF orientation
-  QImage img = reader.read();
-  if (img.isNull())
-    throw ECliError(QString("cannot read %1 %2: %3").arg(role, path, reader.errorString()));
-  return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-QByteArray OutputFormat(const QString& path) {
-  const QString ext = QFileInfo(path).suffix().toLower();
-  if (ext == "png") return "png";
-  if (ext == "jpg" || ext == "jpeg") return "jpeg";
-  throw ECliError("cannot write " + path + ": the output must end in .png, .jpg or .jpeg", 2);
-}
-
-// Writes through a temporary file, so a failure leaves no partial output behind.
-void WritePicture(const QImage& img, const QString& path, const QByteArray& format) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    throw ECliError("cannot write " + path + ": " + file.errorString());
-  QImage out = format == "jpeg" ? img.convertToFormat(QImage::Format_RGB32) : img;
-  QImageWriter writer(&file, format);
-  if (format == "jpeg") writer.setQuality(92);
-  if (!writer.write(out)) {
-    file.cancelWriting();
-    throw ECliError("cannot write " + path + ": " + writer.errorString());
+  void FinishSave() {
+    std::future<void> save = std::move(FSaves.front());
+    FSaves.pop_front();
+    Attempt([&] { save.get(); });
+    FProgress.Step();
   }
-  if (!file.commit()) throw ECliError("cannot write " + path + ": " + file.errorString());
-}
+
+  // Runs one stage of a job; a failure is reported (in a batch) or kept to be thrown.
+  template <class F>
+  void Attempt(F stage) {
+    try {
+      stage();
+      return;
+    } catch (const ECliError& e) {
+      Fail(e.what(), e.Code);
+    } catch (const std::exception& e) {
+      Fail(e.what(), 1);
+    }
+    FProgress.Step();
+  }
+
+  void Fail(const QString& message, int code) {
+    ++FFailed;
+    if (!FPlan.Batch) {
+      FError = message;
+      FCode = code;
+      return;
+    }
+    FProgress.Clear();
+    Warn(message);  // every message names the file it is about
+  }
+
+  int Finish() {
+    if (!FPlan.Batch) {
+      if (FFailed) throw ECliError(FError, FCode);
+      return 0;
+    }
+    FProgress.Clear();
+    const size_t total = FPlan.Jobs.size();
+    Warn(QString("%1 of %2 pictures written to %3%4")
+             .arg(total - FFailed).arg(total).arg(Shorten(FArgs.OutputDir))
+             .arg(FFailed ? QString(", %1 failed").arg(FFailed) : QString()));
+    return FFailed ? 1 : 0;
+  }
+
+  const TApplyPlan& FPlan;
+  TChain& FChain;
+  QImage* FTarget;
+  const TArgs& FArgs;
+  TProgress FProgress;
+  std::deque<std::future<TInputPicture>> FLoads;
+  std::deque<std::future<void>> FSaves;
+  size_t FNext = 0, FFailed = 0;
+  QString FError;
+  int FCode = 1;
+};
 
 int Apply(const TArgs& a) {
-  ExpectPositional(a, 4);
-  const QByteArray format = OutputFormat(a.Positional[3]);
+  const TApplyPlan plan = PlanApply(a);
+  if (!a.Size.isEmpty()) ParseSize(a.Size);  // refused before any work
   TEngine engine(a.Device);
-  FindEntry(a.Positional[1]);
-  auto filter = CreateFilterByName(a.Positional[1].toStdString());
-  ApplySets(*filter, a.Sets);
-
-  QImage input = ReadPicture(a.Positional[2], "input");
-  if (!a.Size.isEmpty())
-    input = input.scaled(ParseSize(a.Size), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  TChain chain(plan.Steps);
+  const TfxFilter* needs = chain.NeedingTarget();
+  if (needs && a.Target.isEmpty())
+    throw ECliError(QString::fromStdString(needs->Name()) + " needs a second picture: give --target IMAGE", 2);
+  if (!needs && !a.Target.isEmpty())
+    throw ECliError("--target does not apply: no filter here takes a second picture", 2);
   QImage target;
-  if (!a.Target.isEmpty()) {
-    target = ReadPicture(a.Target, "target");
-    filter->SetValue("Target", EncodeObject(fxObject(&target)));
-  }
-  filter->SetValue("Input", EncodeObject(fxObject(&input)));
-
-  TfxObject out;
-  try {
-    out = DecodeObject(filter->GetValue("Output"));
-  } catch (const std::exception& e) {
-    throw ECliError(QString("cannot apply %1: %2").arg(a.Positional[1], e.what()));
-  }
-  const QImage* result = out.As<QImage>();
-  if (!result || result->isNull())
-    throw ECliError("filter " + a.Positional[1] + " produced no picture for these values");
-  WritePicture(*result, a.Positional[3], format);
-  ForgetObject(&input);
+  if (needs) target = ReadInputPicture(a.Target, "target", a.Partial).Pixels;
+  const int code = TApplyRun(plan, chain, needs ? &target : nullptr, a).Run();
   ForgetObject(&target);
-  return 0;
+  return code;
 }
 
 // A picture with detail everywhere, so the benchmark does real sampling work.
@@ -365,15 +472,15 @@ QImage BenchPicture(QSize size) {
 
 int Bench(const TArgs& a) {
   ExpectPositional(a, 2);
-  const QSize size = ParseSize(a.Size.isEmpty() ? "1920x1080" : a.Size);
+  const QSize size = ParseSize(a.Size.isEmpty() ? "1920x1080" : a.Size).Box;
   bool ok = true;
   const int frames = a.Frames.isEmpty() ? 30 : a.Frames.toInt(&ok);
   if (!ok || frames < 1 || frames > 100000)
-    throw ECliError("invalid --frames '" + a.Frames + "': expected 1 to 100000", 2);
+    throw ECliError("invalid --frames '" + Shorten(a.Frames) + "': expected 1 to 100000", 2);
   TEngine engine(a.Device);
   FindEntry(a.Positional[1]);
   auto filter = CreateFilterByName(a.Positional[1].toStdString());
-  ApplySets(*filter, a.Sets);
+  for (const QString& warning : ApplySets(*filter, a.Sets, size)) Warn(warning);
   QImage input = BenchPicture(size);
   QImage target = BenchPicture(size).mirrored(true, false);
   filter->SetValue("Target", EncodeObject(fxObject(&target)));
@@ -403,13 +510,21 @@ int Bench(const TArgs& a) {
 int RunCli(const QStringList& args) {
   const TArgs a = ParseArgs(args);
   const QString cmd = a.Positional.value(0);
+  if (a.Version) {
+    Print("pixomir-fx " PIXOMIR_VERSION "\n");
+    return 0;
+  }
+  if (a.Help || cmd == "help") {
+    const QString topic = a.Help ? cmd : a.Positional.value(1);
+    if (!topic.isEmpty() && !IsCommand(topic))
+      throw ECliError("unknown command '" + Shorten(topic) + "'\n" + UsageText(), 2);
+    Print(HelpText(topic));
+    return 0;
+  }
   if (cmd == "list") return List(a);
   if (cmd == "describe") return Describe(a);
   if (cmd == "apply") return Apply(a);
   if (cmd == "bench") return Bench(a);
-  if (cmd.isEmpty() || cmd == "help") {
-    Print(QString(kUsage) + "\n");
-    return cmd.isEmpty() ? 2 : 0;
-  }
-  throw ECliError("unknown command '" + cmd + "'\n" + kUsage, 2);
+  if (cmd.isEmpty()) throw ECliError(UsageText(), 2);
+  throw ECliError("unknown command '" + Shorten(cmd) + "'\n" + UsageText(), 2);
 }

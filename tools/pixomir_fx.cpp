@@ -4,7 +4,14 @@
 
 #include "tools/fx_cli.h"
 
+// Qt's own warnings (a decoder's "libpng error: ...") would stand beside the
+// one line this program prints for each failure; only that line is shown.
+void QuietQtWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) QTextStream(stderr) << message << "\n";
+}
+
 int main(int argc, char** argv) {
+  qInstallMessageHandler(QuietQtWarnings);
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments();
   args.removeFirst();

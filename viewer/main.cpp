@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
                   "Adds the pictures, videos and folders named to the library and shows the first.\n");
       return 0;
     }
+    if (arg == "--version") {
+      std::printf("pixomir3d %s\n", PIXOMIR_VERSION);
+      return 0;
+    }
     paths << DecodeFileName(arg);
   }
   PrepareSceneApplication();

@@ -157,10 +157,6 @@ bool CompleteFor(const QByteArray& Format, const QByteArray& Data) {
   return true;  // the other decoders fail on a cut-off file themselves
 }
 
-// Transient full-size decodes of formats that cannot decode scaled are bounded
-// by Qt's allocation limit; the result is bounded by the caller's limit.
-constexpr int kDecodeAllocationLimitMB = 1024;
-constexpr qint64 kMaxPictureFileBytes = qint64(1) << 30;
 
 QSize FitWithin(QSize size, QSize box) {
   if (!box.isValid() || box.isEmpty()) return size;
@@ -373,25 +369,33 @@ QByteArray FileUri(const QString& FileName) {
 }
 
 TvxPictureResult LoadPicture(const QString& FileName, QSize MaxSize, qint64 MemoryLimit) {
-  static std::once_flag limitOnce;
-  std::call_once(limitOnce, [] {
-    QImageReader::setAllocationLimit(std::max(QImageReader::allocationLimit(), kDecodeAllocationLimitMB));
-  });
   TvxPictureResult result;
   std::unique_ptr<QFile> file = OpenFileForReading(FileName, &result.Error);
   if (!file) return result;
-  if (file->size() > kMaxPictureFileBytes) {
+  if (file->size() > PictureFileLimit) {
     result.Error = QStringLiteral("the file is too large");
     return result;
   }
-  const QByteArray data = ReadFileHead(*file, kMaxPictureFileBytes);
+  const QByteArray data = ReadFileHead(*file, PictureFileLimit);
   file.reset();
-  if (data.isEmpty()) {
+  return DecodePicture(data, MaxSize, MemoryLimit);
+}
+
+TvxPictureResult DecodePicture(const QByteArray& Data, QSize MaxSize, qint64 MemoryLimit,
+                               bool AcceptTruncated) {
+  // Transient full-size decodes of formats that cannot decode scaled are
+  // bounded by Qt's allocation limit; the result by the caller's limit.
+  static std::once_flag limitOnce;
+  std::call_once(limitOnce, [] {
+    QImageReader::setAllocationLimit(std::max(QImageReader::allocationLimit(), int(PictureDecodeLimit >> 20)));
+  });
+  TvxPictureResult result;
+  if (Data.isEmpty()) {
     result.Error = QStringLiteral("the file is empty");
     return result;
   }
   QBuffer buffer;
-  buffer.setData(data);
+  buffer.setData(Data);
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   reader.setAutoTransform(true);
@@ -400,7 +404,8 @@ TvxPictureResult LoadPicture(const QString& FileName, QSize MaxSize, qint64 Memo
     result.Error = QStringLiteral("not a picture this program can read");
     return result;
   }
-  if (!CompleteFor(reader.format(), data)) {
+  result.Truncated = !CompleteFor(reader.format(), Data);
+  if (result.Truncated && !AcceptTruncated) {
     result.Error = QStringLiteral("the picture file is truncated");
     return result;
   }
@@ -417,6 +422,11 @@ TvxPictureResult LoadPicture(const QString& FileName, QSize MaxSize, qint64 Memo
   }
   if (oneBit) image = ScaleOneBit(image, turned ? target.transposed() : target);
   result.FullSize = turned ? raw.transposed() : raw;
+  // A GIF's logical screen can be larger than the size its decoder announced;
+  // the bounds hold all the same.
+  if (target == raw) result.FullSize = image.size();
+  const QSize bounded = FitMemory(FitWithin(image.size(), MaxSize), MemoryLimit);
+  if (bounded != image.size()) image = image.scaled(bounded, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   result.Picture = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   return result;
 }

@@ -36,8 +36,8 @@ QString FileExtension(const QString& FileName);
 bool ExtensionOccursIn(const QString& FileName, const QString& List);
 
 // The strip accepts these; the viewer tells pictures from videos with the other.
-inline const QString StripPictureList = QStringLiteral("*.bmp;*.jpg;*.jpeg;*.png;*.tif;*.tiff;*.gif;*.ico");
-inline const QString PictureList = QStringLiteral("*.bmp;*.jpg;*.jpeg;*.png;*.tif;*.tiff;*.gif");
+inline const QString StripPictureList = QStringLiteral("*.bmp;*.jpg;*.jpeg;*.png;*.tif;*.tiff;*.gif;*.ico;*.webp");
+inline const QString PictureList = QStringLiteral("*.bmp;*.jpg;*.jpeg;*.png;*.tif;*.tiff;*.gif;*.webp");
 
 // Full names of the regular files in Folder (symbolic links followed), in
 // natural name order ("p2" before "p10"), without recursing. Empty when the
@@ -71,11 +71,17 @@ QByteArray FileUri(const QString& FileName);
 
 // Decoded pictures never take more than this many bytes (32-bit pixels).
 constexpr qint64 PictureMemoryLimit = qint64(256) << 20;
+// The most a single full-size decode may allocate, for the viewer's transient
+// decodes and the command line's pictures alike (Qt's own default is 128 MB).
+constexpr qint64 PictureDecodeLimit = qint64(1) << 30;
+// Picture files larger than this are not read at all.
+constexpr qint64 PictureFileLimit = qint64(1) << 30;
 
 struct TvxPictureResult {
   QImage Picture;   // Format_ARGB32_Premultiplied, the right way up; null on failure
   QSize FullSize;   // the picture's own size before any scaling, after orientation
   QString Error;    // plain English, empty on success
+  bool Truncated = false;  // the file was cut off and the rest filled in (AcceptTruncated only)
 };
 
 // Decodes a picture file the right way up (EXIF orientation applied). MaxSize
@@ -85,3 +91,8 @@ struct TvxPictureResult {
 // unreadable file gives a null picture and an error, never a partial one.
 TvxPictureResult LoadPicture(const QString& FileName, QSize MaxSize = QSize(),
                              qint64 MemoryLimit = PictureMemoryLimit);
+
+// The same from the file's bytes. AcceptTruncated lets a cut-off JPEG, GIF or
+// BMP through as far as it goes (Truncated says so) instead of refusing it.
+TvxPictureResult DecodePicture(const QByteArray& Data, QSize MaxSize = QSize(),
+                               qint64 MemoryLimit = PictureMemoryLimit, bool AcceptTruncated = false);

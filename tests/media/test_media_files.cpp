@@ -298,3 +298,18 @@ TEST(FileNames, AbsoluteNamesAreCleanAndKeepTheirBytes) {
   EXPECT_EQ(EncodeFileName(AbsoluteFileName(odd)), QByteArray("/a/caf\xe9.png"));
   EXPECT_EQ(AbsoluteFileName("x.png"), QDir::currentPath() + "/x.png");
 }
+
+// Found by fuzz_picture: a GIF whose logical screen (2057x7) is wider than the
+// size its decoder announces (9x7) must still keep within the box asked for.
+TEST(LoadPicture, GifLargerThanAnnouncedKeepsWithinTheBox) {
+  const QByteArray gif = QByteArray::fromBase64(
+      "R0lGODlhCQgHAPMAAP8AANUAKtUAK6oAVYAAf1UAqisA1CoA1QAA/4AAgAAAAAAAAAAAAAAAAAAAAAAAACH5BAAAAAAALAAAAAAJ"
+      "AAcAAAQWEMg5g7136L2TJ95XAP/Y/+AAAAkDAREAAhEBAxEB/8QAFQABAQAAAAAAAAAAAAAAAAAAAAj/xAAZEAABBQAAAAAAAAAA"
+      "AAAAAAAAAgMXUqH/xAAWAQEBAQAAAAAAAAAAAAAAAAAABwAAAAAAAAACBBhSof8=");
+  const TvxPictureResult boxed = DecodePicture(gif, QSize(512, 512), qint64(16) << 20);
+  ASSERT_FALSE(boxed.Picture.isNull()) << qPrintable(boxed.Error);
+  EXPECT_LE(boxed.Picture.width(), 512);
+  EXPECT_LE(boxed.Picture.height(), 512);
+  const TvxPictureResult whole = DecodePicture(gif);
+  EXPECT_EQ(whole.Picture.size(), whole.FullSize);
+}
