@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QBuffer>
@@ -18,6 +20,8 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -276,11 +280,21 @@ void SortNaturally(QStringList& Names) {
   QCollator collator{QLocale(QLocale::English, QLocale::UnitedStates)};
   collator.setNumericMode(true);
   collator.setCaseSensitivity(Qt::CaseInsensitive);
+  // One sort key per name: comparing keys is much cheaper than comparing names.
+  std::vector<QCollatorSortKey> keys;
+  keys.reserve(size_t(Names.size()));
+  for (const QString& name : Names) keys.push_back(collator.sortKey(name));
+  std::vector<qsizetype> order(size_t(Names.size()));
+  std::iota(order.begin(), order.end(), 0);
   // Equal under the collator (case only): byte order keeps the result stable.
-  std::sort(Names.begin(), Names.end(), [&](const QString& a, const QString& b) {
-    const int c = collator.compare(a, b);
-    return c != 0 ? c < 0 : a < b;
+  std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+    const int c = keys[size_t(a)].compare(keys[size_t(b)]);
+    return c != 0 ? c < 0 : Names[a] < Names[b];
   });
+  QStringList sorted;
+  sorted.reserve(Names.size());
+  for (qsizetype i : order) sorted << Names[i];
+  Names = std::move(sorted);
 }
 
 std::unique_ptr<QFile> OpenFileForReading(const QString& FileName, QString* Error) {
@@ -308,6 +322,14 @@ std::unique_ptr<QFile> OpenFileForReading(const QString& FileName, QString* Erro
 
 QByteArray ReadFileHead(QFile& File, qint64 MaxBytes) {
   return File.read(std::clamp<qint64>(File.size(), 0, MaxBytes));
+}
+
+void LowerThreadPriority() {
+  // Linux keeps a nice value per thread; 10 leaves the UI most of a shared core.
+  thread_local bool lowered = false;
+  if (lowered) return;
+  lowered = true;
+  ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
 }
 
 namespace {

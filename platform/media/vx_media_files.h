@@ -56,6 +56,10 @@ std::unique_ptr<QFile> OpenFileForReading(const QString& FileName, QString* Erro
 // At most MaxBytes from the start of a file opened by OpenFileForReading.
 QByteArray ReadFileHead(QFile& File, qint64 MaxBytes);
 
+// Background work (scans, thumbnails) yields to the UI thread on a busy
+// machine: the calling thread's nice value is raised once.
+void LowerThreadPriority();
+
 enum class TvxMediaKind { None, Picture, Video };
 
 // Picture or video, told by the file's first bytes; the name decides only

@@ -21,6 +21,7 @@ TvxMediaScanner::~TvxMediaScanner() {
 quint64 TvxMediaScanner::Scan(const QStringList& Paths) {
   const quint64 id = FNextId++;
   FPool.start([this, id, Paths, stop = FStop] {
+    LowerThreadPriority();
     TvxMediaScanPart part;
     bool first = true;
     auto send = [&](bool last) {

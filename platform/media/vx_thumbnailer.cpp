@@ -146,6 +146,7 @@ template <class Work>
 quint64 TvxThumbnailer::Queue(const QString& FileName, Work work) {
   const quint64 id = FNextId++;
   FPool.start([this, id, FileName, work] {
+    LowerThreadPriority();
     auto [picture, error] = work();
     // Answers for a thumbnailer being destroyed are dropped with its events.
     QMetaObject::invokeMethod(
