@@ -41,7 +41,7 @@ constexpr quint32 kFullVolume = 0xFFFFFFFFu;
 constexpr int kVideoTag = 1;
 constexpr int kNoThumbnailTag = 2;
 // Thumbnail jobs asked for at a time.
-constexpr size_t kThumbJobs = 4;
+constexpr size_t kThumbJobs = 6;
 
 QImage DrawPlaceholder(bool video) {
   QImage img(100, 75, QImage::Format_ARGB32_Premultiplied);

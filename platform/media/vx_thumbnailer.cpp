@@ -143,7 +143,7 @@ TvxThumbnailer::~TvxThumbnailer() {
 }
 
 template <class Work>
-quint64 TvxThumbnailer::Queue(const QString& FileName, Work work) {
+quint64 TvxThumbnailer::Queue(const QString& FileName, Work work, int Priority) {
   const quint64 id = FNextId++;
   FPool.start([this, id, FileName, work] {
     LowerThreadPriority();
@@ -152,15 +152,18 @@ quint64 TvxThumbnailer::Queue(const QString& FileName, Work work) {
     QMetaObject::invokeMethod(
         this, [this, id, FileName, picture, error] { emit Ready(id, FileName, picture, error); },
         Qt::QueuedConnection);
-  });
+  }, Priority);
   return id;
 }
 
 quint64 TvxThumbnailer::RequestPicture(const QString& FileName, QSize MaxSize) {
-  return Queue(FileName, [FileName, MaxSize] {
-    TvxPictureResult r = LoadPicture(FileName, MaxSize);
-    return std::pair(r.Picture, r.Error);
-  });
+  return Queue(
+      FileName,
+      [FileName, MaxSize] {
+        TvxPictureResult r = LoadPicture(FileName, MaxSize);
+        return std::pair(r.Picture, r.Error);
+      },
+      1);
 }
 
 quint64 TvxThumbnailer::RequestVideoFrame(const QString& FileName, QSize MaxSize) {

@@ -53,7 +53,8 @@ class TvxThumbnailer : public QObject {
 
   // Queue a decode; Ready answers on this object's thread with the same id.
   // For pictures an empty MaxSize means the picture's own size, within the
-  // memory limit of LoadPicture.
+  // memory limit of LoadPicture. Pictures go before queued thumbnails: the
+  // one a person picked is waited for.
   quint64 RequestPicture(const QString& FileName, QSize MaxSize);
   quint64 RequestVideoFrame(const QString& FileName, QSize MaxSize);
   // A strip thumbnail (within CachedThumbnailSize) from the shared cache, or
@@ -68,7 +69,7 @@ class TvxThumbnailer : public QObject {
 
  private:
   template <class Work>
-  quint64 Queue(const QString& FileName, Work work);
+  quint64 Queue(const QString& FileName, Work work, int Priority = 0);
 
   QThreadPool FPool;
   std::atomic<quint64> FNextId{1};

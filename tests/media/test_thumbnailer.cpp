@@ -167,3 +167,15 @@ TEST(Thumbnailer, OneBitPalettePicturesKeepTheirColours) {
     EXPECT_TRUE(Near(thumb.pixel(x, 75), qRgb(51, 102, 204), 8)) << x;
   }
 }
+
+TEST(Thumbnailer, PicturesGoBeforeQueuedThumbnails) {
+  MEDIA_FIXTURES_OR_SKIP();
+  TvxThumbnailer thumbs;
+  std::vector<quint64> answered;
+  QObject::connect(&thumbs, &TvxThumbnailer::Ready, [&](quint64 id) { answered.push_back(id); });
+  for (int i = 0; i < 8; ++i) thumbs.RequestVideoFrame(MediaFixtures().Clip, QSize(100, 100));
+  const quint64 picked = thumbs.RequestPicture(MediaFixtures().Picture, QSize());
+  ASSERT_TRUE(WaitFor([&] { return answered.size() == 9; }, 30000));
+  const auto at = std::find(answered.begin(), answered.end(), picked) - answered.begin();
+  EXPECT_LE(at, 3);  // after at most the jobs already running
+}
