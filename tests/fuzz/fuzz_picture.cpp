@@ -15,6 +15,8 @@ const QSize kBox(512, 512);
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // Decoders complain about every broken input; the run's own output is what matters.
+  qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
   static QCoreApplication app(*argc, *argv);  // Qt's image plugins are found through it
   DecodePicture(QByteArray("x"));  // sets the loader's allocation limit once...
   QImageReader::setAllocationLimit(256);  // ...lowered so one input cannot take the machine's memory

@@ -262,6 +262,11 @@ TEST_F(PixomirFx, NeverReplacesDevicesPipesOrLinks) {
   EXPECT_TRUE(QFileInfo(Path("link.png")).isSymLink());
   EXPECT_EQ(QImage(Path("real.png")).size(), QSize(40, 20)) << "the file the link names is replaced";
 
+  ASSERT_EQ(::mkfifo(Path("fifo.png").toLocal8Bit().constData(), 0600), 0);
+  EXPECT_TRUE(Fx(apply + QStringList{Path("fifo.png")} + cpu).Err.contains("nothing reads from the pipe"));
+  ASSERT_EQ(::stat(Path("fifo.png").toLocal8Bit().constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
   ASSERT_TRUE(QFile::link("gone.png", Path("dangling.png")));
   EXPECT_TRUE(Fx(apply + QStringList{Path("dangling.png")} + cpu).Err.contains("symbolic link to a missing file"));
   EXPECT_FALSE(QFile::exists(Path("gone.png")));
