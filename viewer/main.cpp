@@ -32,9 +32,13 @@ int main(int argc, char** argv) {
   int rc = 0;
   {
     TFrmView FrmView;
-    // Maximised also where no window manager does it for us.
-    if (QScreen* screen = app.primaryScreen()) FrmView.setGeometry(screen->availableGeometry());
-    FrmView.showMaximized();
+    if (FrmView.RestoreSettings()) {
+      FrmView.show();
+    } else {
+      // Maximised also where no window manager does it for us.
+      if (QScreen* screen = app.primaryScreen()) FrmView.setGeometry(screen->availableGeometry());
+      FrmView.showMaximized();
+    }
     const QStringList failed = FrmView.OpenPaths(paths);
     for (const QString& path : failed)
       std::fprintf(stderr, "pixomir3d: cannot open %s: no such file or folder\n", EncodeFileName(path).constData());

@@ -189,6 +189,7 @@ TFrmView::TFrmView(QWidget* owner) : QMainWindow(owner) {
   BindEvents();
   BuildMedia();
   BindMediaEvents();
+  BuildUse();
   dxScene1->RealignHud();
 
   // Client area at design size; main() opens the window maximised.
@@ -445,9 +446,10 @@ void TFrmView::LoadDefaultPicture() {
 }
 
 void TFrmView::BuildOutsideScene() {
-  // The two video views sit over the scene's corner, hidden until a video plays.
+  // The two video views sit over the scene's corner (below the top bar),
+  // hidden until a video plays.
   for (QWidget** view : {&VideoWindow1, &ImageEnView1}) {
-    *view = new QWidget(this);
+    *view = new QWidget(dxScene1);
     (*view)->setGeometry(24, 29, 250, 200);
     (*view)->setAutoFillBackground(true);
     QPalette pal = (*view)->palette();
@@ -491,6 +493,10 @@ void TFrmView::BuildMenus() {
   N1 = A1->addSeparator();
   N1->setObjectName("N1");
   item(A1, mnMovies, "mnMovies", "Adicionar Videos", 0);
+  A1->addSeparator();
+  item(A1, mnQuit, "mnQuit", "Sair", 0);
+  mnFiles->setShortcut(QKeySequence::Open);
+  mnQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   menu(mnMenu, C1, "C1", "Configurações");
   menu(C1, Q1, "Q1", "Qualidade");
@@ -525,12 +531,14 @@ void TFrmView::BuildMenus() {
     FImageModeGroup->addAction(a);
   }
   mnImageMode->setChecked(true);
-  // "Interno" carries a tick that choosing an item never moves.
-  mnMovie->setCheckable(true);
+  // The tick shows the engine in use.
+  auto* engines = new QActionGroup(this);
+  engines->setObjectName("EngineGroup");
+  for (QAction* a : {mnMovie, E1}) {
+    a->setCheckable(true);
+    engines->addAction(a);
+  }
   mnMovie->setChecked(true);
-  connect(mnMovie, &QAction::toggled, mnMovie, [this](bool on) {
-    if (!on) mnMovie->setChecked(true);
-  });
 
   // The title bar's two items, in the menu bar's corners.
   TitleItem0 = new QLabel("Pixomir 3D", mnMenu);
@@ -544,6 +552,8 @@ void TFrmView::BuildMenus() {
   TitleItem1->setFont(HudFont(13));
   TitleItem1->setFixedSize(190, 22);
   TitleItem1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // Clear of the window's edge.
+  TitleItem1->setContentsMargins(0, 0, 10, 0);
   mnMenu->setCornerWidget(TitleItem1, Qt::TopRightCorner);
 }
 
@@ -629,6 +639,7 @@ void TFrmView::changeEvent(QEvent* event) {
 }
 
 void TFrmView::closeEvent(QCloseEvent* event) {
+  SaveWindowState();
   bool canClose = true;
   Guarded([&] { FormCloseQuery(this, canClose); });
   if (canClose)
@@ -662,7 +673,20 @@ void TFrmView::dropEvent(QDropEvent* event) {
 // ---------------------------------------------------------------------------
 // Gallery and pointer control
 
-void TFrmView::cbxEffectsChange(QObject*) { ChooseGalleryEntry(cbxEffects->ItemIndex(), *FEffects); }
+void TFrmView::cbxEffectsChange(QObject*) {
+  ChooseGalleryEntry(cbxEffects->ItemIndex(), *FEffects);
+  if (!tmrEffects->isActive()) Remember("effect", cbxEffects->ItemIndex());
+}
+
+TfxPoint TFrmView::PointerCentreAt(float x, float y) {
+  QPointF content;
+  if (dxScene1->LayerContentPoint(*FrameLayer, QPointF(x, y), content)) {
+    // The effects run over the picture area, so its pixels are theirs.
+    const QPointF at = content - imgView->Position();
+    FLastCentre = MakePoint(float(at.x()), float(at.y()));
+  }
+  return FLastCentre;
+}
 
 void TFrmView::Root1MouseDown(QObject*, TvxMouseButton, TvxShiftState, float x, float y,
                               const TdxVector&, const TdxVector&) {
@@ -682,7 +706,7 @@ void TFrmView::Root1MouseMove(QObject*, TvxShiftState shift, float x, float y, c
     FDown = TdxVector{x, y, 0};
     return;
   }
-  ApplyMoveRow(cbxEffects->ItemIndex(), PointerCentre(x, y), false, FRandom, *FEffects);
+  ApplyMoveRow(cbxEffects->ItemIndex(), PointerCentreAt(x, y), false, FRandom, *FEffects);
 }
 
 void TFrmView::Root1MouseUp(QObject*, TvxMouseButton, TvxShiftState, float x, float y,
@@ -710,8 +734,7 @@ void TFrmView::cbxMouseChange(QObject*) {
 void TFrmView::tmrEffectsTimer(QObject*) {
   const int index = FRandom.R(kAutomaticDraw);
   cbxEffects->SetItemIndex(index);  // always reports a change, so the choice runs again
-  const QPointF at = LastPointer();
-  ApplyMoveRow(index, PointerCentre(float(at.x()), float(at.y())), true, FRandom, *FEffects);
+  ApplyMoveRow(index, FLastCentre, true, FRandom, *FEffects);
 }
 
 void TFrmView::CompoundTrackBar1Change(QObject*) { imgView->SetOpacity(CompoundTrackBar1->Value()); }
@@ -734,12 +757,16 @@ int TagOf(QObject* sender) {
 
 void TFrmView::mnQualityClick(QObject* sender) {
   TViewQuality q;
-  if (QualityForTag(TagOf(sender), q)) dxScene1->SetQuality(TdxQuality(q));
+  if (!QualityForTag(TagOf(sender), q)) return;
+  dxScene1->SetQuality(TdxQuality(q));
+  Remember("quality", int(q));
 }
 
 void TFrmView::mnImageModeClick(QObject* sender) {
   TViewWrapMode m;
-  if (WrapModeForTag(TagOf(sender), m)) imgView->SetWrapMode(TvxImageWrap(m));
+  if (!WrapModeForTag(TagOf(sender), m)) return;
+  imgView->SetWrapMode(TvxImageWrap(m));
+  Remember("fillMode", TagOf(sender));
 }
 
 void TFrmView::SetLayerTransform(QObject* slider) {

@@ -106,8 +106,23 @@ class TFrmView : public QMainWindow {
   QMenu* V1 = nullptr;
   QAction* mnMovie = nullptr;
   QAction* E1 = nullptr;
+  QAction* mnQuit = nullptr;  // "Sair", Ctrl+Q
   QMenu* S1 = nullptr;
   QAction* mnSobre = nullptr;
+  // "Exibir": moving through the strip, playback, full screen, pose.
+  QMenu* mnView = nullptr;
+  QAction* mnNext = nullptr;
+  QAction* mnPrevious = nullptr;
+  QAction* mnFirst = nullptr;
+  QAction* mnLast = nullptr;
+  QAction* mnPlayPause = nullptr;
+  QAction* mnFullScreen = nullptr;
+  QAction* mnLeaveFullScreen = nullptr;  // Esc, only while full screen
+  QAction* mnRemove = nullptr;
+  QAction* mnResetPose = nullptr;
+  // The playback bar's clock ("0:12 / 1:05") and mute toggle.
+  TvxHudLabel* lbTime = nullptr;
+  TvxHudCheckBox* cbxMute = nullptr;
   QLabel* TitleItem0 = nullptr;  // "Pixomir 3D", left corner of the menu bar
   QLabel* TitleItem1 = nullptr;  // developer credit, right corner
 
@@ -115,12 +130,17 @@ class TFrmView : public QMainWindow {
   TvxImageFXEffect* Effect(const std::string& name) const;
   // Last pointer position seen on the scene root (the scene's centre before any).
   QPointF LastPointer() const;
+  // The centre the pointer gives the effects: the pixel of the picture area
+  // under it, found by casting its ray onto the layer. Off the layer it stays.
+  TfxPoint PointerCentreAt(float x, float y);
+  TfxPoint LastCentre() const { return FLastCentre; }
   bool Pressed() const { return FPressed; }
   bool Activated() const { return FActivate; }
   bool InternalEngine() const { return FInternal; }
 
   // --- Handlers -----------------------------------------------------------
   void FormCreate(QObject* sender);
+  void SceneDoubleClick();
   void FormActivate(QObject* sender);
   void FormCloseQuery(QObject* sender, bool& canClose);
   void FormDestroy(QObject* sender);
@@ -191,6 +211,26 @@ class TFrmView : public QMainWindow {
   // True while a picture chosen for display is still being decoded.
   bool ShowingImage() const { return FShowRequest != 0; }
 
+  // --- Desktop-viewer use ----------------------------------------------------
+  // Selects the item Delta places away (clamped to the strip).
+  void StepItem(int delta);
+  void SelectItem(int index);
+  // Takes the selected item out of the strip (the file stays) and shows its neighbour.
+  void RemoveSelectedItem();
+  void ToggleFullScreen();
+  void PlayPause();
+  // Camera rig and layer back to their start, sliders with them.
+  void ResetPose();
+  // "foto.jpg — 3/42 — Pixomir 3D", or the name alone with nothing picked.
+  QString TitleText() const;
+  static QString ClockText(qint64 positionMs, qint64 durationMs);
+  // Reads the remembered settings and from then on keeps them up to date
+  // (main does this; a window made without it leaves them alone). True when
+  // the window's place and size were remembered.
+  bool RestoreSettings();
+  bool Muted() const { return FMuted; }
+  void SetMuted(bool on);
+
  protected:
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -228,6 +268,23 @@ class TFrmView : public QMainWindow {
   void ShowInSmallView(QWidget* view, const TvxBitmap& bitmap);
   void SetPositionTrackQuietly(float max, float value);
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool MediaEventFilter(QObject* watched, QEvent* event);
+
+  void BuildUse();
+  void BuildViewMenu();
+  void BuildClockAndMute();
+  void SetTooltips();
+  void FitSideSliders(TvxLayout* column);
+  void UpdateTitle();
+  void UpdateClock();
+  void StopOtherEngine();
+  void ShowFirstFrame();
+  void ShowStill(const QImage& picture);
+  void ShowUnreadable(const QString& fileName);
+  QString DialogFolder(const char* dialog) const;
+  void RememberDialogFolder(const char* dialog, const QString& folder);
+  void Remember(const QString& key, const QVariant& value);
+  void SaveWindowState();
 
   // Which video engine is active (true: internal).
   bool FInternal = false;
@@ -239,6 +296,7 @@ class TFrmView : public QMainWindow {
   TdxVector FDown;
   bool FPressed = false;
   std::optional<QPointF> FLastPointer;
+  TfxPoint FLastCentre{265, 145};  // the picture area's middle until the pointer first meets it
 
   TRandom FRandom;
   std::unique_ptr<TEffectBindings> FEffects;
@@ -253,4 +311,10 @@ class TFrmView : public QMainWindow {
   quint64 FShowRequest = 0;               // the picture ShowImage waits for
   QStringList FDroppedFiles;              // the last drop's names, bytes kept
   TvxNotifyEvent FPositionTrackBinding;   // PositionTrack's change handler, detached at times
-};
+  QString FPlaying;                       // the video last played
+  quint64 FFirstFrameRequest = 0;         // the first frame shown after a stop
+  double FVolume = 1.0;                   // 0..1, what a video starts at
+  bool FMuted = false;
+  bool FRemember = false;                 // settings are read and kept
+  QTimer* FClock = nullptr;               // refreshes lbTime while a video is shown
+  bool FTitlePosted = false;};

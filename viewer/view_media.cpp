@@ -126,6 +126,9 @@ void TFrmView::BindMediaEvents() {
     // The file loads after PlayMovie has asked for its duration.
     if (FInternal) SetPositionTrackQuietly(float(ms), PositionTrack->Value());
   });
+  // Both engines rewind and stop at the end, so Play starts the video again.
+  connect(FExternalVideo.get(), &TvxVideoEngine::EndOfStream, this,
+          [this] { MediaGuarded([&] { if (!FInternal) btnStopClick(btnStop); }); });
   connect(FExternalVideo.get(), &TvxVideoEngine::NewFrame, this, [this] {
     MediaGuarded([&] {
       const TvxVideoSample sample = FExternalVideo->TakeSample();
@@ -136,7 +139,7 @@ void TFrmView::BindMediaEvents() {
           [this](quint64 id, const QString&, const QImage& picture, const QString&) { ThumbnailReady(id, picture); });
 }
 
-bool TFrmView::eventFilter(QObject* watched, QEvent* event) {
+bool TFrmView::MediaEventFilter(QObject* watched, QEvent* event) {
   if (watched == dxScene1 && event->type() == QEvent::Drop) {
     FDroppedFiles.clear();
     if (const QMimeData* mime = static_cast<QDropEvent*>(event)->mimeData())
@@ -220,23 +223,25 @@ QStringList TFrmView::OpenPaths(const QStringList& paths) {
 // Menus and drops
 
 void TFrmView::mnFilesClick(QObject*) {
-  QFileDialog dialog(this, QString(), QString(),
+  QFileDialog dialog(this, QString(), DialogFolder("mnFiles"),
                      QStringLiteral("Imagens (*.bmp *.jpg *.jpeg *.png *.tif *.tiff *.gif *.ico)"));
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setOption(QFileDialog::ReadOnly, true);
   if (dialog.exec() != QDialog::Accepted) return;
+  RememberDialogFolder("mnFiles", dialog.directory().absolutePath());
   for (const QString& file : dialog.selectedFiles()) AddFile(file);
 }
 
 void TFrmView::mnFolderClick(QObject*) {
-  const QString folder = QFileDialog::getExistingDirectory(
-      this, QString(), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
-  if (!folder.isEmpty()) AddFolder(folder);
+  const QString folder = QFileDialog::getExistingDirectory(this, QString(), DialogFolder("mnFolder"));
+  if (folder.isEmpty()) return;
+  RememberDialogFolder("mnFolder", QFileInfo(folder).absolutePath());
+  AddFolder(folder);
 }
 
 void TFrmView::mnMoviesClick(QObject*) {
   // Qt matches patterns separated by spaces; the entry still reads as designed.
-  QFileDialog dialog(this);
+  QFileDialog dialog(this, QString(), DialogFolder("mnMovies"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilter(QStringLiteral("All (*.mpeg *.mpg *.avi *.wmv *.mkv *.flv *.webm *.mov *.mp4)"));
@@ -244,6 +249,7 @@ void TFrmView::mnMoviesClick(QObject*) {
     entry->setItemText(0, QStringLiteral("All (*.mpeg;*.mpg;*.avi;*.wmv;*.mkv;*.flv;*.webm;*.mov;*.mp4)"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString file = dialog.selectedFiles().first();
+  RememberDialogFolder("mnMovies", dialog.directory().absolutePath());
   AddMovie(file);
   PlayMovie(file);
 }
@@ -290,33 +296,38 @@ void TFrmView::ShowImage(const QString& fileName) {
   FShowRequest = id;
   QObject* context = new QObject(this);
   connect(FThumbnailer.get(), &TvxThumbnailer::Ready, context,
-          [this, id, context](quint64 answer, const QString&, const QImage& picture, const QString&) {
+          [this, id, context, fileName](quint64 answer, const QString&, const QImage& picture, const QString&) {
             if (answer != id) return;
             context->deleteLater();
             if (FShowRequest != id) return;
             FShowRequest = 0;
-            if (picture.isNull()) return;
-            {
-              QMutexLocker lock(&imgView->BitmapMutex());
-              imgView->Bitmap().Assign(picture);
+            if (picture.isNull()) {
+              ShowUnreadable(fileName);
+              return;
             }
-            imgView->Repaint();
+            ShowStill(picture);
           });
 }
 
 // ---------------------------------------------------------------------------
 // Playback
 
-void TFrmView::mnMovieClick(QObject* sender) { FInternal = TagOfAction(sender) == 0; }
+void TFrmView::mnMovieClick(QObject* sender) {
+  FInternal = TagOfAction(sender) == 0;
+  Remember("engine", FInternal ? "Interno" : "Externo");
+}
 
 void TFrmView::PlayMovie(const QString& fileName) {
   FShowRequest = 0;  // a picture still decoding must not cover the video
+  FFirstFrameRequest = 0;
+  FPlaying = fileName;
   pnMovie->show();
+  StopOtherEngine();
   if (FInternal) {
     ImageEnView1->show();
     VolumeBar->SetMax(65535);
-    VolumeBar->SetValue(VolumeBar->Max());
-    SetWaveOutVolume(kFullVolume);
+    VolumeBar->SetValue(VolumeBar->Max() * FVolume);
+    SetWaveOutVolume(FVolume >= 1 ? kFullVolume : quint32(std::lround(FVolume * 65535)) * 0x10001u);
     if (FInternalVideo->State() == vsRunning) {
       FInternalVideo->Stop();
       FInternalVideo->Disconnect();
@@ -332,20 +343,28 @@ void TFrmView::PlayMovie(const QString& fileName) {
   } else {
     VideoWindow1->show();
     VolumeBar->SetMax(1);
-    VolumeBar->SetValue(VolumeBar->Max());
+    VolumeBar->SetValue(VolumeBar->Max() * FVolume);
     FExternalVideo->Disconnect();
     imgView->SetTag(0);
     // Errors while the file is rendered or started are not reported.
     if (!FExternalVideo->Connect(fileName)) return;
-    VolumeBar->SetValue(float(FExternalVideo->Volume()));
+    FExternalVideo->SetVolume(FMuted ? 0 : FVolume);
     FExternalVideo->Run();
     Timer1->start();
   }
 }
 
 void TFrmView::StopMovie(bool disconnect) {
-  FExternalVideo->Disconnect();
   Timer1->stop();
+  if (disconnect) FFirstFrameRequest = 0;  // whatever comes next is shown instead
+  if (disconnect) {
+    FExternalVideo->Disconnect();
+  } else if (FExternalVideo->Connected()) {
+    // Rewound and held, so Play starts it again from the beginning.
+    FExternalVideo->SetPosition(0);
+    FExternalVideo->Stop();
+    ShowFirstFrame();
+  }
   if (FInternalVideo->State() == vsRunning) {
     if (disconnect) {
       FInternalVideo->Stop();
@@ -353,6 +372,7 @@ void TFrmView::StopMovie(bool disconnect) {
     } else {
       FInternalVideo->SetPosition(0);
       FInternalVideo->Stop();
+      ShowFirstFrame();
     }
   }
 }
@@ -360,15 +380,17 @@ void TFrmView::StopMovie(bool disconnect) {
 bool TFrmView::SetWaveOutVolume(quint32 level) {
   // The engine's own volume stands for the wave output; the louder channel sets it.
   const quint32 left = level & 0xFFFFu, right = level >> 16;
-  FInternalVideo->SetVolume(double(std::max(left, right)) / 65535.0);
+  FInternalVideo->SetVolume(FMuted ? 0.0 : double(std::max(left, right)) / 65535.0);
   return FInternalVideo->HasAudioOutput();
 }
 
 void TFrmView::btnPlayClick(QObject*) {
   if (FInternal)
     FInternalVideo->Run();
-  else
+  else if (FExternalVideo->Connected()) {
     FExternalVideo->Run();
+    Timer1->start();
+  }
 }
 
 void TFrmView::btnPauseClick(QObject*) {
@@ -460,7 +482,7 @@ void TFrmView::PositionTrackChange(QObject*) {
 void TFrmView::VolumeBarChange(QObject*) {
   if (!FInternal) {
     const double graphVolume = std::nearbyint(double(VolumeBar->Value()) * 10000.0);
-    FExternalVideo->SetVolume(graphVolume / 10000.0);
+    FExternalVideo->SetVolume(FMuted ? 0.0 : graphVolume / 10000.0);
   } else {
     const quint32 level = quint32(std::trunc(std::clamp(VolumeBar->Value(), 0.0f, 65535.0f)));
     SetWaveOutVolume(level + level * 65536u);

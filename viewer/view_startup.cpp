@@ -1,6 +1,8 @@
 #include "viewer/view_startup.h"
 
+#include <QLibraryInfo>
 #include <QPalette>
+#include <QTranslator>
 #include <QStyleFactory>
 #include <exception>
 
@@ -35,8 +37,18 @@ void ApplyLook(QApplication& app) {
 }  // namespace
 
 TViewerApplication::TViewerApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  setOrganizationName("Pixomir");
   setApplicationName("Pixomir 3D");
   ApplyLook(*this);
+  // The window speaks Portuguese; so do Qt's own dialogs and buttons.
+  const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  for (const char* name : {"qtbase_pt_BR", "qtmultimedia_pt_BR"}) {
+    auto* translator = new QTranslator(this);
+    if (translator->load(QString::fromLatin1(name), dir))
+      installTranslator(translator);
+    else
+      delete translator;
+  }
 }
 
 bool TViewerApplication::notify(QObject* receiver, QEvent* event) {

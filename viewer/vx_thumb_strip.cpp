@@ -33,6 +33,18 @@ int TvxHudHorzImageListBox::AddItem(const QString& fileName, const QImage& pictu
   return Count() - 1;
 }
 
+void TvxHudHorzImageListBox::RemoveItem(int index) {
+  if (!Valid(index)) return;
+  delete FItems[size_t(index)];
+  FItems.erase(FItems.begin() + index);
+  if (index == FItemIndex)
+    FItemIndex = -1;
+  else if (index < FItemIndex)
+    --FItemIndex;
+  SetScrollOffset(FScroll);  // clamped to what is left
+  LayoutItems();
+}
+
 void TvxHudHorzImageListBox::SetItemPicture(int index, const QImage& picture) {
   if (!Valid(index)) return;
   TvxImage* image = FItems[size_t(index)]->Picture();

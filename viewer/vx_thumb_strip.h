@@ -29,6 +29,9 @@ class TvxHudHorzImageListBox : public TvxControl {
   // Appends an item keeping the full file name; the picture may come later.
   // Selects nothing.
   int AddItem(const QString& fileName, const QImage& picture = QImage());
+  // Takes an item out (its file stays). Removing the selected item selects
+  // none; nothing is reported.
+  void RemoveItem(int index);
   void SetItemPicture(int index, const QImage& picture);
   QString ItemFileName(int index) const;
   // The item's picture control (it can be turned, faded, animated).

@@ -61,6 +61,7 @@ bool TvxInternalVideoEngine::Connect(const QString& FileName) {
   FState = vsStopped;
   FLoaded = false;
   FFailed = false;
+  FAtStart = true;
   ++FGeneration;
   if (EncodeFileName(FileName) == FileName.toUtf8()) {
     FPlayer->setSource(QUrl::fromEncoded(FileUri(FileName)));
@@ -137,6 +138,10 @@ qint64 TvxInternalVideoEngine::Duration() const { return FConnected ? FPlayer->d
 
 void TvxInternalVideoEngine::SetPosition(qint64 Ms) {
   if (!FConnected) return;
+  if (Ms <= 0 && FAtStart) {
+    FPendingSeek = -1;
+    return;
+  }
   FPendingSeek = std::max<qint64>(0, Ms);
   FAtEnd = false;
   ScheduleSync();
@@ -150,6 +155,7 @@ void TvxInternalVideoEngine::SetVolume(double Volume) {
 void TvxInternalVideoEngine::FrameChanged(const QVideoFrame& Frame) {
   // Flushes and stops hand over an empty frame: nothing to show.
   if (!Frame.isValid() || !FConnected) return;
+  FAtStart = false;
   OfferSample(TvxVideoSample(std::make_shared<TInternalSample>(Frame), Frame.startTime() / 1000));
 }
 

@@ -3,7 +3,8 @@
 //
 // Qt 6.4's player has three habits this engine hides:
 //  - a seek made before playback has really started (media buffered) is
-//    dropped, so seeks wait until then;
+//    dropped, so seeks wait until then (a seek to the start of a file not yet
+//    played is no seek at all: held, it would rewind the video once buffered);
 //  - a seek made while paused blocks the caller about 300 ms (the backend's
 //    video sink waits for this thread to take the new frame), so state changes
 //    are applied on the next turn of the event loop and a seek always runs while
@@ -62,7 +63,7 @@ class TvxInternalVideoEngine : public TvxVideoEngine {
   bool FFailed = false;              // an error was reported for this file
   bool FConnected = false;
   TvxVideoState FState = vsUninitialized;
-  bool FStarted = false;       // media buffered since the last (re)start: seeks are honoured
+  bool FAtStart = false;       // no frame shown since Connect: the media still stands at its start
   qint64 FPendingSeek = -1;    // ms, waiting for Sync
   bool FSyncPosted = false;
   bool FAtEnd = false;         // the player stopped itself at the end of the media

@@ -675,6 +675,25 @@ void TdxScene::PixelRay(const QPointF& pixel, TdxVector& rayPos, TdxVector& rayD
   rayDir = ToVector((farP - nearP).normalized());
 }
 
+bool TdxScene::LayerContentPoint(const TdxObjectLayer& layer, const QPointF& pixel, QPointF& content) const {
+  bool invertible = false;
+  const QMatrix4x4 inv = layer.AbsoluteMatrix().inverted(&invertible);
+  if (!invertible) return false;  // flattened by a scale of 0
+  TdxVector pos, dir;
+  PixelRay(pixel, pos, dir);
+  const QVector3D p = inv.map(QVector3D(pos.X, pos.Y, pos.Z));
+  const QVector3D d = inv.mapVector(QVector3D(dir.X, dir.Y, dir.Z));
+  if (std::fabs(d.y()) < 1e-9f) return false;  // edge-on
+  const float t = -p.y() / d.y();
+  if (t <= 0) return false;  // behind the camera
+  const QVector3D hit = p + d * t;
+  const float hw = layer.Width() / 2, hd = layer.Depth() / 2;
+  if (std::fabs(hit.x()) > hw || std::fabs(hit.z()) > hd) return false;
+  // The content's top-left corner is at (-Width/2, 0, +Depth/2).
+  content = QPointF((hit.x() + hw) * layer.PixelsPerUnit(), (hd - hit.z()) * layer.PixelsPerUnit());
+  return true;
+}
+
 void TdxScene::CollectLayers(TdxVisualObject* obj, std::vector<TdxObjectLayer*>& out) const {
   if (!obj->Visible()) return;
   if (auto* l = qobject_cast<TdxObjectLayer*>(obj)) out.push_back(l);
@@ -775,6 +794,18 @@ void TdxScene::wheelEvent(QWheelEvent* e) {
                        handled);
 }
 
+// Dropped files are only ever read: the drop is a copy, or a link where the
+// source offers nothing else, never a move.
+static bool AcceptAsCopyOrLink(QDropEvent* e) {
+  if (e->possibleActions() & Qt::CopyAction)
+    e->setDropAction(Qt::CopyAction);
+  else if (e->possibleActions() & Qt::LinkAction)
+    e->setDropAction(Qt::LinkAction);
+  else
+    return false;
+  return true;
+}
+
 // Entering is the first move over the scene.
 void TdxScene::dragEnterEvent(QDragEnterEvent* e) { dragMoveEvent(e); }
 
@@ -783,15 +814,20 @@ void TdxScene::dragMoveEvent(QDragMoveEvent* e) {
   bool accept = false;
   if (target && target->OnDragOver)
     target->OnDragOver(target, DragObjectOf(e->mimeData()), e->position(), accept);
-  if (accept)
-    e->acceptProposedAction();
+  if (accept && AcceptAsCopyOrLink(e))
+    e->accept();
   else
     e->ignore();
 }
 
 void TdxScene::dropEvent(QDropEvent* e) {
   TdxVisualObject* target = PickObject(e->position());
-  e->acceptProposedAction();
+  // A move would let the source delete what was dropped.
+  if (!AcceptAsCopyOrLink(e)) {
+    e->ignore();
+    return;
+  }
+  e->accept();
   if (target && target->OnDragDrop)
     target->OnDragDrop(target, DragObjectOf(e->mimeData()), e->position());
 }

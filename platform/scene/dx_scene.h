@@ -268,6 +268,9 @@ class TdxScene : public QWidget {
   bool Project(const TdxVector& world, QPointF& pixel) const;
   // The pointer ray through a scene pixel, in world coordinates.
   void PixelRay(const QPointF& pixel, TdxVector& rayPos, TdxVector& rayDir) const;
+  // Where the ray through a scene pixel meets the layer's front or back, in
+  // pixels of its 2D content; false when it misses the layer.
+  bool LayerContentPoint(const TdxObjectLayer& layer, const QPointF& pixel, QPointF& content) const;
 
   // True while the scene draws a frame (read from any thread).
   bool Drawing() const { return FDrawing.load(); }

@@ -325,7 +325,9 @@ TvxHudComboBox::TvxHudComboBox(QWidget* parent) : TvxControl(parent), FBox(new Q
   SetSize(205, 20);
   setFont(vxHud::Font());
   FBox->setFont(font());
-  FBox->setStyleSheet(vxHud::StyleSheet());
+  // A list below the box, 20 items high: the style's own pop-up would show
+  // every item over the whole screen.
+  FBox->setStyleSheet(vxHud::StyleSheet() + QStringLiteral("QComboBox { combobox-popup: 0; }"));
   FBox->setMaxVisibleItems(20);
   FBox->setFocusPolicy(Qt::NoFocus);
   // A pick reports a change even when the picked item is the current one.

@@ -191,7 +191,6 @@ TEST_F(FrmMedia, InternalEngineThroughTheWindow) {
 TEST_F(FrmMedia, ExternalEngineThroughTheWindow) {
   View->E1->trigger();
   EXPECT_FALSE(View->InternalEngine());
-  EXPECT_TRUE(View->mnMovie->isChecked());  // the tick stays on "Interno"
   Drop({F().Clip});
   EXPECT_TRUE(View->VideoWindow1->isVisible());
   EXPECT_FLOAT_EQ(View->VolumeBar->Max(), 1);
@@ -212,30 +211,40 @@ TEST_F(FrmMedia, ExternalEngineThroughTheWindow) {
   View->PositionTrack->SetValue(1500);
   EXPECT_TRUE(WaitFor([&] { return View->ExternalVideo().Position() >= 1400; }, 3000));
 
-  // Stop clears the graph: play does nothing until the video is picked again.
+  // Stop rewinds and holds the video; play starts it again.
   View->btnStop->OnClick(View->btnStop);
-  EXPECT_FALSE(View->ExternalVideo().Connected());
+  EXPECT_EQ(View->ExternalVideo().State(), vsStopped);
   EXPECT_FALSE(View->Timer1->isActive());
   View->btnPlay->OnClick(View->btnPlay);
-  EXPECT_EQ(View->ExternalVideo().State(), vsUninitialized);
+  EXPECT_EQ(View->ExternalVideo().State(), vsRunning);
+  EXPECT_TRUE(View->Timer1->isActive());
 }
 
-TEST_F(FrmMedia, BadFilesLeaveTheDisplayAsItWas) {
+TEST_F(FrmMedia, BadFilesAreReportedAndNeverShownAsTheOneBefore) {
   View->AddFile(F().Picture);
   ASSERT_TRUE(WaitShown(QSize(64, 48)));
   const QString gone = CopyAs(F().Picture, "gone.png");
   const QString files[] = {F().TruncatedJpeg, F().TruncatedPng, F().EmptyFile, F().TextAsJpeg, gone};
   for (const QString& file : files) View->AddFile(file);
   QFile::remove(gone);
-  for (int i = 1; i <= 5; ++i) {
-    View->imgThumbs->SetItemIndex(i);
-    EXPECT_TRUE(WaitFor([&] { return !View->ShowingImage(); }, 5000));
-    EXPECT_EQ(Shown(), QSize(64, 48)) << qPrintable(View->imgThumbs->SelectedFileName());
-  }
-  // Videos that cannot play stop: the internal engine says why in the error
-  // box, the external one says nothing.
+  // A picture that cannot be read is said so, and the one before does not
+  // stay on screen as if it were this one.
   QStringList errors;
   vxSetErrorHandler([&](const QString& m) { errors << m; });
+  for (int i = 1; i <= 5; ++i) {
+    View->imgThumbs->SetItemIndex(0);
+    ASSERT_TRUE(WaitShown(QSize(64, 48)));
+    errors.clear();
+    View->imgThumbs->SetItemIndex(i);
+    EXPECT_TRUE(WaitFor([&] { return !View->ShowingImage(); }, 5000));
+    EXPECT_NE(Shown(), QSize(64, 48)) << qPrintable(View->imgThumbs->SelectedFileName());
+    ASSERT_EQ(errors.size(), 1) << qPrintable(View->imgThumbs->SelectedFileName());
+    EXPECT_TRUE(errors[0].startsWith(QString::fromUtf8("Não foi possível abrir a imagem"))) << qPrintable(errors[0]);
+  }
+  View->imgThumbs->SetItemIndex(0);
+  ASSERT_TRUE(WaitShown(QSize(64, 48)));
+  // Videos that cannot play stop: the internal engine says why in the error
+  // box, the external one says nothing.
   const QString videos[] = {F().AudioOnly, F().CorruptMp4, F().MissingCodec};
   View->InternalVideo().StartTimeoutMs = 2000;
   View->ExternalVideo().StartTimeoutMs = 2000;

@@ -57,6 +57,17 @@ class FrmView : public ::testing::Test {
     QApplication::sendEvent(Scene(), &e);
   }
 
+  // Where a pixel of the picture area lands in the scene.
+  QPointF Over(double cx, double cy) const {
+    TdxObjectLayer* l = View->FrameLayer;
+    const QSize s = l->ContentSize();
+    const QVector3D local(float((cx / s.width() - 0.5) * l->Width()), 0, float((0.5 - cy / s.height()) * l->Depth()));
+    const QVector3D w = l->AbsoluteMatrix().map(local);
+    QPointF px;
+    EXPECT_TRUE(Scene()->Project({w.x(), w.y(), w.z()}, px));
+    return px;
+  }
+
   std::vector<std::string> EnabledEffects() const {
     std::vector<std::string> out;
     for (const TEffectComponentRec& c : EffectComponents())
@@ -207,12 +218,15 @@ TEST_F(FrmView, MenusCarryTagsGroupsAndTicks) {
   EXPECT_FALSE(View->mnImageMode->isChecked());
   EXPECT_TRUE(View->SuperHighQuality1->isChecked());
 
-  // The video items tick nothing: the tick stays on "Interno".
+  // The tick shows the engine in use.
   View->E1->trigger();
-  EXPECT_TRUE(View->mnMovie->isChecked());
-  EXPECT_FALSE(View->E1->isChecked());
+  EXPECT_FALSE(View->mnMovie->isChecked());
+  EXPECT_TRUE(View->E1->isChecked());
+  EXPECT_FALSE(View->InternalEngine());
   View->mnMovie->trigger();
   EXPECT_TRUE(View->mnMovie->isChecked());
+  EXPECT_FALSE(View->E1->isChecked());
+  EXPECT_TRUE(View->InternalEngine());
 }
 
 TEST_F(FrmView, BottomLayersStackAndGiveRoomBack) {
@@ -259,10 +273,13 @@ TEST_F(FrmView, FirstMoveEnablesSmoothMagnifyAtThePointer) {
   ASSERT_NE(e, nullptr);
   if (!e->Filter()) GTEST_SKIP() << "SmoothMagnify is not in the catalogue yet";
   ASSERT_FALSE(e->Enabled());
-  Move({612, 333});
+  Move(Over(212, 183));
   EXPECT_TRUE(e->Enabled());
   EXPECT_EQ(e->Center(), vxPoint(212, 183));
-  Move({400, 150});
+  Move(Over(0.2, 0.2));
+  EXPECT_EQ(e->Center(), vxPoint(0, 0));
+  // Off the layer the centre stays where it was.
+  Move({5, 40});
   EXPECT_EQ(e->Center(), vxPoint(0, 0));
   EXPECT_EQ(EnabledEffects(), std::vector<std::string>{"SmoothMagnifyEffect1"});
 }
@@ -287,9 +304,10 @@ TEST_F(FrmView, LeftDragOrbitsTheCameraAndChangesNoEffect) {
   EXPECT_FALSE(View->Pressed());
 
   // With only the right button held, a move drives the effect as a plain move.
-  Press({500, 300}, Qt::RightButton);
-  Move({520, 310}, Qt::RightButton);
-  Release({520, 310}, Qt::RightButton);
+  const QPointF over = Over(120, 160);
+  Press(over, Qt::RightButton);
+  Move(over, Qt::RightButton);
+  Release(over, Qt::RightButton);
   EXPECT_FLOAT_EQ(View->Dummy1->RotationAngle().Z(), z + 10);
   if (magnify->Filter()) {
     EXPECT_EQ(magnify->Center(), vxPoint(120, 160));
@@ -372,9 +390,9 @@ TEST_F(FrmView, AutomaticModeChangesEffectEachTickAndIgnoresMoves) {
   View->cbxMouse->SetIsChecked(false);
   EXPECT_FALSE(View->tmrEffects->isActive());
   View->cbxEffects->SetItemIndex(17);
-  Move({400, 150});
+  Move(Over(30, 40));
   if (magnify->Filter()) {
-    EXPECT_EQ(magnify->Center(), vxPoint(0, 0));
+    EXPECT_EQ(magnify->Center(), vxPoint(30, 40));
   }
 }
 
