@@ -3,7 +3,7 @@
 // display and the screen around the destination is polled until its pixels
 // change. Between moves the viewer is left alone, so each move starts from
 // an idle program. With --pid, the CPU the process spends while nobody
-// touches it is reported first.
+// touches it is reported first, and its CPU per move after.
 //
 //   bench_pointer --from X,Y --to X,Y [--moves N] [--radius R] [--pid P]
 //                 [--idle-seconds S]
@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
 
   std::vector<double> ms;
   int missed = 0;
+  const double cpuBefore = pid > 0 ? ProcessCpuSeconds(pid) : -1;
   for (int i = 0; i < moves; ++i) {
     const TPoint dest = i % 2 ? from : to;
     std::this_thread::sleep_for(std::chrono::milliseconds(250));  // let the viewer settle
@@ -126,6 +127,8 @@ int main(int argc, char** argv) {
         changed = true;
         break;
       }
+      // Polling without pause would take the X server from the viewer.
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     if (changed)
       ms.push_back(std::chrono::duration<double, std::milli>(TClock::now() - t0).count());
@@ -135,6 +138,9 @@ int main(int argc, char** argv) {
   std::printf("move to pixels ms: p50 %.1f  p95 %.1f  max %.1f  (%zu moves, %d without change)\n",
               Percentile(ms, 0.5), Percentile(ms, 0.95), ms.empty() ? 0.0 : Percentile(ms, 1.0),
               ms.size(), missed);
+  const double cpuAfter = pid > 0 ? ProcessCpuSeconds(pid) : -1;
+  if (cpuBefore >= 0 && cpuAfter >= 0)
+    std::printf("viewer cpu per move %.1f ms\n", (cpuAfter - cpuBefore) * 1000 / moves);
   XCloseDisplay(d);
   return 0;
 }

@@ -192,7 +192,8 @@ void TdxObjectLayer::SetLighting(bool on) {
 
 void TdxObjectLayer::ContentChanged() {
   FContentDirty = true;
-  Changed();
+  // Only the layer's own pixels change: the HUD elsewhere is not repainted.
+  if (TdxScene* s = Scene()) s->UpdateLayer(this);
 }
 
 const QImage& TdxObjectLayer::RenderContent() {
@@ -627,6 +628,26 @@ void TdxScene::RealignHud() {
   vxDock(QRectF(0, 0, width(), height()), items);
   for (size_t i = 0; i < layers.size(); ++i)
     if (items[i].Visible) layers[i]->setGeometry(items[i].Rect.toRect());
+}
+
+QRect TdxScene::LayerRect(const TdxObjectLayer* layer) const {
+  const QMatrix4x4 m = layer->AbsoluteMatrix();
+  const float hw = layer->Width() / 2, hd = layer->Depth() / 2;
+  QPolygonF corners;
+  for (const QVector3D& c : {QVector3D(-hw, 0, hd), QVector3D(hw, 0, hd), QVector3D(hw, 0, -hd),
+                             QVector3D(-hw, 0, -hd)}) {
+    const QVector3D w = m.map(c);
+    QPointF px;
+    if (!Project({w.x(), w.y(), w.z()}, px)) return rect();
+    corners << px;
+  }
+  // A margin for filtering and multisampled edges.
+  return corners.boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
+}
+
+void TdxScene::UpdateLayer(const TdxObjectLayer* layer) {
+  if (!layer->Visible() || !isVisible()) return update();
+  update(LayerRect(layer));
 }
 
 void TdxScene::resizeEvent(QResizeEvent* e) {

@@ -272,6 +272,9 @@ class TdxScene : public QWidget {
   // pixels of its 2D content; false when it misses the layer.
   bool LayerContentPoint(const TdxObjectLayer& layer, const QPointF& pixel, QPointF& content) const;
 
+  // Repaints the part of the window the layer covers (its content changed).
+  void UpdateLayer(const TdxObjectLayer* layer);
+
   // True while the scene draws a frame (read from any thread).
   bool Drawing() const { return FDrawing.load(); }
   // Whether frames are drawn by the OpenGL 3.3 core renderer; otherwise the
@@ -306,6 +309,9 @@ class TdxScene : public QWidget {
 
   TdxVisualObject* PickObject(const QPointF& pixel) const;
   bool OverHud(const QPointF& pixel) const;
+  // The window pixels the layer covers; the whole scene when a corner lies
+  // behind the camera.
+  QRect LayerRect(const TdxObjectLayer* layer) const;
   void CollectLayers(TdxVisualObject* obj, std::vector<TdxObjectLayer*>& out) const;
   void InitGL();
   void ReleaseGL();
