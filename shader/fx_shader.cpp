@@ -7,7 +7,7 @@
 #include "shader/fx_shader_gl.h"
 
 const TfxShaderDeviceClass* ShaderDeviceClass = nullptr;
-std::unique_ptr<TfxShaderDevice> ShaderDevice;
+thread_local std::unique_ptr<TfxShaderDevice> ShaderDevice;
 
 // ---------------------------------------------------------------------------
 // Device: the processing contract, shared by every device.

@@ -64,14 +64,16 @@ class TfxShaderDevice {
   int FHeight;
 };
 
-// The device class chosen at start-up and the single device instance.
+// The device class chosen at start-up and the device instance. The instance is
+// per thread: an OpenGL context is current on one thread only, so a thread that
+// renders besides the user interface (a video export) makes a device of its own.
 struct TfxShaderDeviceClass {
   const char* Name;
   std::unique_ptr<TfxShaderDevice> (*Create)(int width, int height);
 };
 
 extern const TfxShaderDeviceClass* ShaderDeviceClass;
-extern std::unique_ptr<TfxShaderDevice> ShaderDevice;
+extern thread_local std::unique_ptr<TfxShaderDevice> ShaderDevice;
 
 // Chooses OpenGL when a 3.3 context can be made and a program compiles,
 // otherwise the CPU device. "gl" or "cpu" forces one; "gl" may leave none.

@@ -37,6 +37,13 @@ class TRowPool {
       for (int y = 0; y < rows; ++y) body(y);
       return;
     }
+    // One pass at a time: devices on two threads (the scene, a video export) share the pool.
+    std::lock_guard<std::mutex> turn(FTurn);
+    RunShared(rows, body);
+  }
+
+ private:
+  void RunShared(int rows, const std::function<void(int)>& body) {
     {
       std::lock_guard<std::mutex> lock(FMutex);
       FBody = &body;
@@ -52,7 +59,6 @@ class TRowPool {
     FBody = nullptr;
   }
 
- private:
   void Work() {
     for (int y; (y = FNextRow.fetch_add(kChunk)) < FRows;)
       for (int r = y; r < std::min(y + kChunk, FRows); ++r) (*FBody)(r);
@@ -74,6 +80,7 @@ class TRowPool {
 
   static constexpr int kChunk = 4;
   std::vector<std::thread> FThreads;
+  std::mutex FTurn;
   std::mutex FMutex;
   std::condition_variable FWake, FDone;
   const std::function<void(int)>* FBody = nullptr;

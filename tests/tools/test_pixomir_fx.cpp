@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -59,6 +60,22 @@ class PixomirFx : public ::testing::Test {
     ASSERT_TRUE(img.save(Path("in.png")));
   }
   QString Path(const QString& name) const { return Dir.filePath(name); }
+
+  // `apply FILTER in.png OUT [options]` on the OpenGL and the CPU device: their
+  // pictures, or nothing where no OpenGL context can be made (a failure otherwise).
+  std::optional<std::pair<QImage, QImage>> ApplyOnBothDevices(const QStringList& filterAndOptions) {
+    QStringList args{"apply", filterAndOptions.value(0), Path("in.png"), ""};
+    args += filterAndOptions.mid(1);
+    QStringList gl = args, cpu = args;
+    gl[3] = Path("gl.png");
+    cpu[3] = Path("cpu.png");
+    const TOutcome g = Fx(gl + QStringList{"--device", "gl"});
+    if (g.Code != 0 && g.Err.contains("no OpenGL")) return std::nullopt;
+    EXPECT_EQ(g.Code, 0) << g.Err.toStdString();
+    EXPECT_EQ(Fx(cpu + QStringList{"--device", "cpu"}).Code, 0);
+    return std::pair{QImage(Path("gl.png")), QImage(Path("cpu.png"))};
+  }
+
   QTemporaryDir Dir;
 };
 
@@ -468,15 +485,9 @@ TEST_F(PixomirFx, CarriesExifAndHandlesTheColourProfile) {
 TEST_F(PixomirFx, ExtremePointsAgreeAcrossDevices) {
   for (const char* filter : {"Ripple", "BandedSwirl", "Swirl"}) {
     for (const char* center : {"3.4e38,3.4e38", "-3.4e38,-3.4e38", "3.4e38,0", "1e7,1e7"}) {
-      const QStringList args{"apply", filter, Path("in.png"), "", "--set", QString("Center=") + center};
-      QStringList gl = args, cpu = args;
-      gl[3] = Path("gl.png");
-      cpu[3] = Path("cpu.png");
-      const TOutcome g = Fx(gl + QStringList{"--device", "gl"});
-      if (g.Code != 0 && g.Err.contains("no OpenGL")) GTEST_SKIP() << "no OpenGL here";
-      ASSERT_EQ(g.Code, 0) << g.Err.toStdString();
-      ASSERT_EQ(Fx(cpu + QStringList{"--device", "cpu"}).Code, 0);
-      const QImage x(Path("gl.png")), y(Path("cpu.png"));
+      const auto both = ApplyOnBothDevices({filter, "--set", QString("Center=") + center});
+      if (!both) GTEST_SKIP() << "no OpenGL here";
+      const QImage &x = both->first, &y = both->second;
       int off = 0;
       for (int j = 0; j < x.height(); ++j)
         for (int i = 0; i < x.width(); ++i) {
@@ -486,6 +497,24 @@ TEST_F(PixomirFx, ExtremePointsAgreeAcrossDevices) {
         }
       EXPECT_LE(off, x.width() * x.height() / 50) << filter << " at " << center;
     }
+  }
+}
+
+// Past the OpenGL context's size limit (forced down to 16 here; 16384 on the
+// rasterizer) the OpenGL device gives exactly the CPU device's pixels.
+TEST_F(PixomirFx, PicturesPastTheOpenGLLimitComeOutAsOnTheCpu) {
+  qputenv("PIXOMIR_GL_MAX_SIZE", "16");
+  struct TUnset {
+    ~TUnset() { qunsetenv("PIXOMIR_GL_MAX_SIZE"); }
+  } unset;
+  const QStringList cases[] = {{"Invert"}, {"Swirl"}, {"AffineTransform", "--set", "Rotation=15"},
+                               {"Crop", "--set", "RightBottom=30,12"}};
+  for (const QStringList& c : cases) {
+    const auto both = ApplyOnBothDevices(c);
+    if (!both) GTEST_SKIP() << "no OpenGL here";
+    const QImage &x = both->first, &y = both->second;
+    ASSERT_EQ(x.size(), y.size()) << c[0].toStdString();
+    EXPECT_TRUE(x == y) << c[0].toStdString() << " differs between the devices";
   }
 }
 
