@@ -415,6 +415,20 @@ TEST_F(PixomirFx, BatchGoesOnPastABadInputAndSumsUp) {
   EXPECT_EQ(QImage(Path("webp/p1.webp")).size(), QSize(31, 10));
 }
 
+// On a terminal a batch draws a bar on stderr; in a pipe only the summary shows.
+TEST_F(PixomirFx, BatchShowsProgressOnATerminalOnly) {
+  const QString batch = QString("%1 apply Invert %2 %3 --output-dir %4 --device cpu --format bmp")
+                            .arg(PIXOMIR_FX, Path("in.png"), Path("missing.png"), Path("bar"));
+  QProcess script;
+  script.start("script", {"-qec", batch, "/dev/null"});
+  ASSERT_TRUE(script.waitForFinished(60000));
+  const QString terminal = QString::fromUtf8(script.readAllStandardOutput());
+  EXPECT_TRUE(terminal.contains("[###############...............] 1/2")) << terminal.toStdString();
+  EXPECT_TRUE(terminal.contains("1 of 2 pictures written")) << terminal.toStdString();
+  const TOutcome piped = Fx({"apply", "Invert", Path("in.png"), "--output-dir", Path("bar"), "--device", "cpu"});
+  EXPECT_EQ(piped.Err, "pixomir-fx: 1 of 1 pictures written to " + Path("bar") + "\n");
+}
+
 TEST_F(PixomirFx, ReadsStandardInputAndWritesStandardOutput) {
   QFile in(Path("in.png"));
   ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -540,6 +554,11 @@ TEST(PixomirFxInstall, InstallsProgramsAndDesktopFiles) {
                                                "/usr/share/metainfo/io.github.pixomir.Pixomir3D.metainfo.xml"}),
             0);
   EXPECT_EQ(Tool(dest.path() + "/usr/bin/pixomir3d", {"--version"}), "pixomir3d " PIXOMIR_VERSION);
+  // The completion offers filter names from the installed program.
+  const QString completion = QString("PATH=%1/usr/bin:$PATH; source %1/usr/share/bash-completion/completions/pixomir-fx; "
+                                     "COMP_WORDS=(pixomir-fx apply Swi); COMP_CWORD=2; _pixomir_fx; echo ${COMPREPLY[@]}")
+                                 .arg(dest.path());
+  EXPECT_TRUE(Tool("bash", {"-c", completion}).split(' ').contains("Swirl"));
 }
 
 }  // namespace
