@@ -1,4 +1,4 @@
-# Writes OUTPUT: a C++ source that holds every fragment program of GLSL_DIR
+# Writes OUTPUT: a C++ source that holds every fragment program body of GLSL_DIR
 # as a string, looked up by file base name through FindGlslSource().
 file(GLOB sources "${GLSL_DIR}/*.frag")
 list(SORT sources)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -220,10 +221,11 @@ class TfxFilter {
 // ---------------------------------------------------------------------------
 // Filter registry: ordered (category, class) pairs.
 
+// Callables rather than plain functions, so a class can be made from data.
 struct TfxFilterClass {
   const char* ClassName;
-  TfxFilterRec (*FilterAttr)();
-  std::unique_ptr<TfxFilter> (*Create)();
+  std::function<TfxFilterRec()> FilterAttr;
+  std::function<std::unique_ptr<TfxFilter>()> Create;
 };
 
 template <class F>

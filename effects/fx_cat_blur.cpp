@@ -1,45 +1,13 @@
 #include "effects/fx_cat_blur.h"
+#include "effects/fx_kernels.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "effects/fx_catalogue.h"
-
 using namespace glsl;
+using namespace fx_kernels;
 
 namespace {
-// Gaussian taps at -8..+10 steps. The kernel is not centred on the pixel: the
-// largest weight sits at 0 and again at +2, the smallest at -8, +1 and +10.
-constexpr float kGaussWeight[19] = {0.03887254f,  0.043173481f, 0.04736194f,  0.051319249f,
-                                    0.05492492f,  0.058062654f, 0.060626529f, 0.062526897f,
-                                    0.063695587f, 0.03887254f,  0.063695587f, 0.062526897f,
-                                    0.060626529f, 0.058062654f, 0.05492492f,  0.051319249f,
-                                    0.04736194f,  0.043173481f, 0.03887254f};
-
-// Nineteen taps along one axis at -8..+10 steps of 1 / c[0].x, each position
-// clamped to 0..1.
-template <class T, bool Vertical>
-vec4<T> GaussianTaps(const TfxFrag<T>& f) {
-  const T step = T(1) / f.c(0).x;
-  vec4<T> sum(0);
-  for (int i = 0; i < 19; ++i) {
-    const T o = T(i - 8) * step;
-    const vec2<T> q = Vertical ? vec2<T>(f.uv.x, f.uv.y + o) : vec2<T>(f.uv.x + o, f.uv.y);
-    sum += f.Texture0(vec2<T>(saturate(q.x), saturate(q.y))) * T(kGaussWeight[i]);
-  }
-  return sum;
-}
-
-template <class T>
-vec4<T> GaussianBlur_pass1Kernel(const TfxFrag<T>& f) {
-  return GaussianTaps<T, false>(f);
-}
-
-template <class T>
-vec4<T> GaussianBlur_pass2Kernel(const TfxFrag<T>& f) {
-  return GaussianTaps<T, true>(f);
-}
-
 // The CPU device runs the Gaussian passes through these row functions rather
 // than the per-pixel kernels above: one axis of every tap's bilinear lookup is
 // the same for a whole row (pass 1) or a whole column (pass 2), so it is worked
@@ -154,15 +122,7 @@ TfxProgramCode GaussianBlurProgram(int pass, bool kernelOnly) {
   return code;
 }
 
-TfxFilterRec TfxGaussianBlurFilter::FilterAttr() {
-  return MakeFilterRec("GaussianBlur", "An effect that GaussianBlurs.",
-                       {FloatValue("BlurAmount", "The GaussianBlur factor.", 1, 0.01, 10)});
-}
-TfxGaussianBlurFilter::TfxGaussianBlurFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, GaussianBlurProgram(1));
-  CreatePass(2, GaussianBlurProgram(2));
-  FPassCount = 2;
-}
+TfxGaussianBlurFilter::TfxGaussianBlurFilter() : TfxEffectFilter("GaussianBlur") {}
 
 void TfxGaussianBlurFilter::PreparePass() {
   ShaderDevice->SetShader(FShaders[FPass]);
@@ -172,39 +132,37 @@ void TfxGaussianBlurFilter::PreparePass() {
   ShaderDevice->SetShaderParamF(0, float(extent / amount), 0, 0, 0);
 }
 
-TfxFilterRec TfxBlurFilter::FilterAttr() {
-  return MakeFilterRec("BoxBlur", "An effect that blurs.",
-                       {FloatValue("BlurAmount", "The blur factor.", 1, 0.01, 10)});
-}
-TfxBlurFilter::TfxBlurFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(BoxBlur));
-}
-
-TfxFilterRec TfxDirectionalBlurFilter::FilterAttr() {
-  return MakeFilterRec(
-      "DirectionalBlur", "An effect that blurs in a single direction.",
-      {FloatValue("Angle", "The direction of the blur (in degrees).", 0, 0, 360),
-       FloatValue("BlurAmount", "The scale of the blur (as a fraction of the input size).", 1,
-                  0.01, 10)});
-}
-TfxDirectionalBlurFilter::TfxDirectionalBlurFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(DirectionalBlur));
-}
-
-TfxFilterRec TfxZoomBlurFilter::FilterAttr() {
-  return MakeFilterRec(
-      "RadialBlur", "An effect that applies a radial blur to the input.",
-      {PointValue("Center", "The center point of the ripples.", 150, 150),
-       FloatValue("BlurAmount", "The scale of the blur (as a fraction of the input size).", 1,
-                  0.01, 10)});
-}
-TfxZoomBlurFilter::TfxZoomBlurFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(RadialBlur));
-}
-
-void RegisterBlurFilters() {
-  RegisterFilter("Blur", FilterClassOf<TfxGaussianBlurFilter>());
-  RegisterFilter("Blur", FilterClassOf<TfxBlurFilter>());
-  RegisterFilter("Blur", FilterClassOf<TfxDirectionalBlurFilter>());
-  RegisterFilter("Blur", FilterClassOf<TfxZoomBlurFilter>());
+TfxEffectList BlurEffects() {
+  return InCategory(
+      "Blur",
+      {
+          {.Name = "GaussianBlur",
+           .ClassName = "TfxGaussianBlurFilter",
+           .Desc = "An effect that GaussianBlurs.",
+           .Values = {FloatValue("BlurAmount", "The GaussianBlur factor.", 1, 0.01, 10)},
+           .Passes = {GaussianBlurProgram(1), GaussianBlurProgram(2)},
+           .Create = &MakeFilter<TfxGaussianBlurFilter>,
+           .OwnBinding = true},
+          {.Name = "BoxBlur",
+           .ClassName = "TfxBlurFilter",
+           .Desc = "An effect that blurs.",
+           .Values = {FloatValue("BlurAmount", "The blur factor.", 1, 0.01, 10)},
+           .Passes = {FX_PROGRAM(BoxBlur)}},
+          {.Name = "DirectionalBlur",
+           .ClassName = "TfxDirectionalBlurFilter",
+           .Desc = "An effect that blurs in a single direction.",
+           .Values = {FloatValue("Angle", "The direction of the blur (in degrees).", 0, 0, 360),
+                      FloatValue("BlurAmount",
+                                 "The scale of the blur (as a fraction of the input size).", 1,
+                                 0.01, 10)},
+           .Passes = {FX_PROGRAM(DirectionalBlur)}},
+          {.Name = "RadialBlur",
+           .ClassName = "TfxZoomBlurFilter",
+           .Desc = "An effect that applies a radial blur to the input.",
+           .Values = {PointValue("Center", "The center point of the ripples.", 150, 150),
+                      FloatValue("BlurAmount",
+                                 "The scale of the blur (as a fraction of the input size).", 1,
+                                 0.01, 10)},
+           .Passes = {FX_PROGRAM(RadialBlur)}},
+      });
 }

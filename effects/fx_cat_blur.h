@@ -5,10 +5,8 @@
 
 // Separable blur in two passes, horizontal then vertical; its one value reaches
 // the programs only as a step length, so it binds its own constants.
-class TfxGaussianBlurFilter : public TfxShaderFilter {
+class TfxGaussianBlurFilter : public TfxEffectFilter {
  public:
-  static constexpr const char* ClassName = "TfxGaussianBlurFilter";
-  static TfxFilterRec FilterAttr();
   TfxGaussianBlurFilter();
   void PreparePass() override;
 };
@@ -18,24 +16,3 @@ class TfxGaussianBlurFilter : public TfxShaderFilter {
 // work; with kernelOnly it runs the plain per-pixel kernel, which gives the same
 // pixels and serves to check that.
 TfxProgramCode GaussianBlurProgram(int pass, bool kernelOnly = false);
-
-class TfxBlurFilter : public TfxShaderFilter {
- public:
-  static constexpr const char* ClassName = "TfxBlurFilter";
-  static TfxFilterRec FilterAttr();
-  TfxBlurFilter();
-};
-
-class TfxDirectionalBlurFilter : public TfxShaderFilter {
- public:
-  static constexpr const char* ClassName = "TfxDirectionalBlurFilter";
-  static TfxFilterRec FilterAttr();
-  TfxDirectionalBlurFilter();
-};
-
-class TfxZoomBlurFilter : public TfxShaderFilter {
- public:
-  static constexpr const char* ClassName = "TfxZoomBlurFilter";
-  static TfxFilterRec FilterAttr();
-  TfxZoomBlurFilter();
-};

@@ -1,6 +1,4 @@
-#include "effects/fx_cat_color_adjust.h"
-
-#include "effects/fx_catalogue.h"
+#include "effects/fx_effect.h"
 
 using namespace glsl;
 
@@ -16,7 +14,7 @@ vec4<T> HueAdjustKernel(const TfxFrag<T>& f) {
   const T mx = max(s.x, max(s.y, s.z));
   const T mn = min(s.x, min(s.y, s.z));
   const T delta = mx - mn;
-  const bool grey = delta == T(0);
+  const auto grey = delta == T(0);
   const T safeDelta = select(grey, T(1), delta);
   const vec3<T> d = (vec3<T>(mx) - s.rgb()) / (T(6) * safeDelta) + T(0.5);
   const T hue = select(s.x == mx, d.z - d.y,
@@ -30,10 +28,10 @@ vec4<T> HueAdjustKernel(const TfxFrag<T>& f) {
           u = v * (T(1) - sat * (T(1) - fr));
   const vec3<T> rgb =
       select(i == T(0), vec3<T>(v, u, p),
-      select(i == T(1), vec3<T>(q, v, p),
-      select(i == T(2), vec3<T>(p, v, u),
-      select(i == T(3), vec3<T>(p, q, v),
-      select(i == T(4), vec3<T>(u, p, v), vec3<T>(v, p, q))))));
+             select(i == T(1), vec3<T>(q, v, p),
+                    select(i == T(2), vec3<T>(p, v, u),
+                           select(i == T(3), vec3<T>(p, q, v),
+                                  select(i == T(4), vec3<T>(u, p, v), vec3<T>(v, p, q))))));
   return {rgb, s.w};
 }
 
@@ -73,48 +71,36 @@ vec4<T> GloomKernel(const TfxFrag<T>& f) {
 }
 }  // namespace
 
-TfxFilterRec TfxHueAdjustFilter::FilterAttr() {
-  return MakeFilterRec("HueAdjust", "Changes the overall hue, or tint, of the source pixels.",
-                       {FloatValue("Hue", "The hue offset.", 0, -1, 1)});
-}
-TfxHueAdjustFilter::TfxHueAdjustFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(HueAdjust));
-}
-
-TfxFilterRec TfxContrastFilter::FilterAttr() {
-  return MakeFilterRec("Contrast", "An effect that controls brightness and contrast.",
-                       {FloatValue("Brightness", "The brightness offset.", 0, -1, 1),
-                        FloatValue("Contrast", "The contrast multiplier.", 1.5, 0, 2)});
-}
-TfxContrastFilter::TfxContrastFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(Contrast));
-}
-
-TfxFilterRec TfxBloomFilter::FilterAttr() {
-  return MakeFilterRec("Bloom", "An effect that intensifies bright regions.",
-                       {FloatValue("BloomIntensity", "Intensity of the bloom image.", 1, 0, 1),
-                        FloatValue("BaseIntensity", "Intensity of the base image.", 0.5, 0, 1),
-                        FloatValue("BloomSaturation", "Saturation of the bloom image.", 1, 0, 1),
-                        FloatValue("BaseSaturation", "Saturation of the base image.", 0.5, 0, 1)});
-}
-TfxBloomFilter::TfxBloomFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(Bloom));
-}
-
-TfxFilterRec TfxGloomFilter::FilterAttr() {
-  return MakeFilterRec("Gloom", "An effect that intensifies dark regions.",
-                       {FloatValue("GloomIntensity", "Intensity of the gloom image.", 1, 0, 1),
-                        FloatValue("BaseIntensity", "Intensity of the base image.", 0.5, 0, 1),
-                        FloatValue("GloomSaturation", "Saturation of the gloom image.", 1, 0, 1),
-                        FloatValue("BaseSaturation", "Saturation of the base image.", 0.5, 0, 1)});
-}
-TfxGloomFilter::TfxGloomFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(Gloom));
-}
-
-void RegisterColorAdjustFilters() {
-  RegisterFilter("Color Adjust", FilterClassOf<TfxHueAdjustFilter>());
-  RegisterFilter("Color Adjust", FilterClassOf<TfxContrastFilter>());
-  RegisterFilter("Color Adjust", FilterClassOf<TfxBloomFilter>());
-  RegisterFilter("Color Adjust", FilterClassOf<TfxGloomFilter>());
+TfxEffectList ColorAdjustEffects() {
+  return InCategory(
+      "Color Adjust",
+      {
+          {.Name = "HueAdjust",
+           .ClassName = "TfxHueAdjustFilter",
+           .Desc = "Changes the overall hue, or tint, of the source pixels.",
+           .Values = {FloatValue("Hue", "The hue offset.", 0, -1, 1)},
+           .Passes = {FX_PROGRAM(HueAdjust)}},
+          {.Name = "Contrast",
+           .ClassName = "TfxContrastFilter",
+           .Desc = "An effect that controls brightness and contrast.",
+           .Values = {FloatValue("Brightness", "The brightness offset.", 0, -1, 1),
+                      FloatValue("Contrast", "The contrast multiplier.", 1.5, 0, 2)},
+           .Passes = {FX_PROGRAM(Contrast)}},
+          {.Name = "Bloom",
+           .ClassName = "TfxBloomFilter",
+           .Desc = "An effect that intensifies bright regions.",
+           .Values = {FloatValue("BloomIntensity", "Intensity of the bloom image.", 1, 0, 1),
+                      FloatValue("BaseIntensity", "Intensity of the base image.", 0.5, 0, 1),
+                      FloatValue("BloomSaturation", "Saturation of the bloom image.", 1, 0, 1),
+                      FloatValue("BaseSaturation", "Saturation of the base image.", 0.5, 0, 1)},
+           .Passes = {FX_PROGRAM(Bloom)}},
+          {.Name = "Gloom",
+           .ClassName = "TfxGloomFilter",
+           .Desc = "An effect that intensifies dark regions.",
+           .Values = {FloatValue("GloomIntensity", "Intensity of the gloom image.", 1, 0, 1),
+                      FloatValue("BaseIntensity", "Intensity of the base image.", 0.5, 0, 1),
+                      FloatValue("GloomSaturation", "Saturation of the gloom image.", 1, 0, 1),
+                      FloatValue("BaseSaturation", "Saturation of the base image.", 0.5, 0, 1)},
+           .Passes = {FX_PROGRAM(Gloom)}},
+      });
 }

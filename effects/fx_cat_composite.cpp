@@ -1,6 +1,4 @@
-#include "effects/fx_cat_composite.h"
-
-#include "effects/fx_catalogue.h"
+#include "effects/fx_effect.h"
 
 using namespace glsl;
 
@@ -13,13 +11,12 @@ vec4<T> NormalBlendKernel(const TfxFrag<T>& f) {
 }
 }  // namespace
 
-TfxFilterRec TfxNormalBlendFilter::FilterAttr() {
-  return MakeFilterRec("NormalBlend", "Normal blending of two images.", {TargetValue()});
-}
-TfxNormalBlendFilter::TfxNormalBlendFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(NormalBlend));
-}
-
-void RegisterCompositeFilters() {
-  RegisterFilter("Composite", FilterClassOf<TfxNormalBlendFilter>());
+TfxEffectList CompositeEffects() {
+  return InCategory("Composite", {
+                                     {.Name = "NormalBlend",
+                                      .ClassName = "TfxNormalBlendFilter",
+                                      .Desc = "Normal blending of two images.",
+                                      .Values = {TargetValue()},
+                                      .Passes = {FX_PROGRAM(NormalBlend)}},
+                                 });
 }

@@ -1,65 +1,12 @@
-#include "effects/fx_cat_distortion.h"
-
-#include "effects/fx_catalogue.h"
+#include "effects/fx_kernels.h"
 
 using namespace glsl;
+using namespace fx_kernels;
 
 // Each kernel is its program in effects/glsl/<Name>.frag, the same operations in
 // the same order, so both devices round alike. Where a program has an if or a
 // ternary the kernel has a select.
 namespace {
-
-// Position relative to a centre, measured in picture widths: the vertical
-// offset is divided by the aspect ratio (width / height).
-template <class T>
-struct TPolar {
-  vec2<T> d;
-  T dist;
-  T theta;  // 0 on the centre itself, where the angle is undefined
-};
-
-template <class T>
-TPolar<T> PolarAround(vec2<T> uv, vec2<T> center, T ar) {
-  TPolar<T> p;
-  p.d = vec2<T>(uv.x - center.x, (uv.y - center.y) / ar);
-  p.dist = length(p.d);
-  p.theta = select(p.dist > T(0), atan(p.d.y, p.d.x), T(0));
-  return p;
-}
-
-// Back from (dist, angle) around the centre to texture coordinates.
-template <class T>
-vec2<T> FromPolar(vec2<T> center, T ar, T dist, T theta) {
-  return {center.x + dist * cos(theta), center.y + dist * ar * sin(theta)};
-}
-
-template <class T>
-vec4<T> RippleKernel(const TfxFrag<T>& f) {
-  const vec2<T> center = f.c(0).xy();
-  const T amplitude = f.c(1).x;
-  const T ar = f.c(4).x;
-  const vec2<T> d(f.uv.x - center.x, (f.uv.y - center.y) / ar);
-  const T dist = length(d);
-  const vec2<T> n = select(dist > T(0), d / dist, vec2<T>(T(0)));
-  const T a = f.c(2).x * dist + f.c(3).x;
-  T falloff = saturate(T(1) - dist);
-  falloff = falloff * falloff;
-  const T r = dist + amplitude * sin(a) * falloff;
-  const vec4<T> s = f.Texture0(vec2<T>(center.x + r * n.x, center.y + r * n.y * ar));
-  const T light = saturate(cos(a) * falloff);
-  const T k = T(1) - T(0.2f) * amplitude * (T(1) - light);
-  return {k * s.x, k * s.y, k * s.z, s.w};
-}
-
-template <class T>
-vec4<T> SwirlKernel(const TfxFrag<T>& f) {
-  const vec2<T> center = f.c(0).xy();
-  const T ar = f.c(2).x;
-  const TPolar<T> p = PolarAround(f.uv, center, ar);
-  const vec2<T> q = FromPolar(center, ar, p.dist, p.theta + f.c(1).x * p.dist);
-  const bool inside = q.x >= T(0) && q.y >= T(0) && q.x <= T(1) && q.y <= T(1);
-  return select(inside, f.Texture0(q), vec4<T>(T(0)));
-}
 
 template <class T>
 vec4<T> MagnifyKernel(const TfxFrag<T>& f) {
@@ -112,7 +59,7 @@ vec4<T> WrapKernel(const TfxFrag<T>& f) {
   const T left = Bezier(t, f.c(0).x, f.c(1).x, f.c(2).x, f.c(3).x);
   const T right = Bezier(t, f.c(4).x, f.c(5).x, f.c(6).x, f.c(7).x);
   const T span = right - left;
-  const bool inside = span > T(0) && left <= f.uv.x && f.uv.x <= right;
+  const auto inside = span > T(0) && left <= f.uv.x && f.uv.x <= right;
   const T x = (f.uv.x - left) / select(span > T(0), span, T(1));
   return select(inside, f.Texture0(vec2<T>(x, f.uv.y)), vec4<T>(T(0)));
 }
@@ -154,121 +101,95 @@ TfxValueRec TwistStrengthValue(double def) {
 }
 }  // namespace
 
-TfxFilterRec TfxRippleFilter::FilterAttr() {
-  return MakeFilterRec(
-      "Ripple", "An effect that superimposes rippling waves upon the input.",
-      {CenterValue(), FloatValue("Amplitude", "The amplitude of the ripples.", 0.1, 0, 1),
-       FloatValue("Frequency", "The frequency of the ripples.", 70, 0, 100),
-       FloatValue("Phase", "The phase of the ripples.", 0, -20, 20), AspectRatioValue()});
-}
-TfxRippleFilter::TfxRippleFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(Ripple));
-}
-
-TfxFilterRec TfxSwirlFilter::FilterAttr() {
-  return MakeFilterRec("Swirl", "An effect that swirls the input in a spiral.",
-                       {CenterValue(), TwistStrengthValue(10), AspectRatioValue()});
-}
-TfxSwirlFilter::TfxSwirlFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(Swirl));
-}
-
-TfxFilterRec TfxMagnifyFilter::FilterAttr() {
-  return MakeFilterRec(
-      "Magnify", "An effect that magnifies a circular region.",
-      {CenterValue(), FloatValue("Radius", "The radius of the magnified region.", 0.25, 0, 1),
-       MagnificationValue(), AspectRatioValue()});
-}
-TfxMagnifyFilter::TfxMagnifyFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(Magnify));
-}
-
-TfxFilterRec TfxSmoothMagnifyFilter::FilterAttr() {
-  return MakeFilterRec(
-      "SmoothMagnify", "An effect that magnifies a circular region.",
-      {CenterValue(),
-       FloatValue("InnerRadius", "The inner radius of the magnified region.", 0.2, 0, 1),
-       FloatValue("OuterRadius", "The outer radius of the magnified region.", 0.4, 0, 1),
-       MagnificationValue(), AspectRatioValue()});
-}
-TfxSmoothMagnifyFilter::TfxSmoothMagnifyFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(SmoothMagnify));
-}
-
-TfxFilterRec TfxBandsFilter::FilterAttr() {
-  return MakeFilterRec(
-      "Bands", "An effect that creates bands of bright regions.",
-      {FloatValue("BandDensity",
-                  "The number of verical bands to add to the output. The higher the value the "
-                  "more bands.",
-                  65, 0, 150),
-       FloatValue("BandIntensity", "Intensity of each band.", 0.2, 0, 1)});
-}
-TfxBandsFilter::TfxBandsFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(Bands));
-}
-
-TfxFilterRec TfxWaveFilter::FilterAttr() {
-  return MakeFilterRec(
-      "Wave", "An effect that applies a wave pattern to the input.",
-      {FloatValue("Time",
-                  "The moment in time. Animate this value over a long period of time. The speed "
-                  "depends on the size. The larger the size, the larger the increase in time on "
-                  "every frame, thus from 0 to 2048 in a smaller amount of time.",
-                  0, 0, 2048),
-       FloatValue("WaveSize",
-                  "The distance between waves. (the higher the value the closer the waves are to "
-                  "their neighbor).",
-                  64, 32, 256)});
-}
-TfxWaveFilter::TfxWaveFilter() : TfxShaderFilter(FilterAttr()) { CreatePass(1, FX_PROGRAM(Wave)); }
-
-TfxFilterRec TfxWrapFilter::FilterAttr() {
-  return MakeFilterRec("Wrap", "Wrap image by two Bezier curves.",
-                       {FloatValue("LeftStart", "Left wrap curve start point", 0, 0, 1),
-                        FloatValue("LeftControl1", "Left wrap curve control point 1", 0.25, 0, 1),
-                        FloatValue("LeftControl2", "Left wrap curve control point 2", 0.25, 0, 1),
-                        FloatValue("LeftEnd", "Left wrap curve end point", 0, 0, 1),
-                        FloatValue("RightStart", "Right wrap curve start point", 1, 0, 1),
-                        FloatValue("RightControl1", "Right wrap curve control point 1", 0.75, 0, 1),
-                        FloatValue("RightControl2", "Right wrap curve control point 2", 0.75, 0, 1),
-                        FloatValue("RightEnd", "Right wrap curve end point", 1, 0, 1)});
-}
-TfxWrapFilter::TfxWrapFilter() : TfxShaderFilter(FilterAttr()) {
-  FAntiAlise = true;
-  CreatePass(1, FX_PROGRAM(Wrap));
-}
-
-TfxFilterRec TfxBandedSwirlFilter::FilterAttr() {
-  return MakeFilterRec(
-      "BandedSwirl",
-      "An effect that swirls the input in alternating clockwise and counterclockwise bands.",
-      {CenterValue(), FloatValue("Bands", "The number of bands in the swirl.", 10, 0, 20),
-       TwistStrengthValue(30), AspectRatioValue()});
-}
-TfxBandedSwirlFilter::TfxBandedSwirlFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(BandedSwirl));
-}
-
-TfxFilterRec TfxPinchFilter::FilterAttr() {
-  return MakeFilterRec("Pinch", "An effect that pinches a circular region.",
-                       {PointValue("Center", "The center point of the pinched region.", 150, 150),
-                        FloatValue("Radius", "The radius of the pinched region.", 0.25, 0, 1),
-                        FloatValue("Strength", "The amount of twist to the spiral.", 10, 0, 20),
-                        AspectRatioValue()});
-}
-TfxPinchFilter::TfxPinchFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(Pinch));
-}
-
-void RegisterDistortionFilters() {
-  RegisterFilter("Distortion", FilterClassOf<TfxRippleFilter>());
-  RegisterFilter("Distortion", FilterClassOf<TfxSwirlFilter>());
-  RegisterFilter("Distortion", FilterClassOf<TfxMagnifyFilter>());
-  RegisterFilter("Distortion", FilterClassOf<TfxSmoothMagnifyFilter>());
-  RegisterFilter("Distortion", FilterClassOf<TfxBandsFilter>());
-  RegisterFilter("Distortion", FilterClassOf<TfxWaveFilter>());
-  RegisterFilter("Distortion", FilterClassOf<TfxWrapFilter>());
-  RegisterFilter("Distortion", FilterClassOf<TfxBandedSwirlFilter>());
-  RegisterFilter("Distortion", FilterClassOf<TfxPinchFilter>());
+TfxEffectList DistortionEffects() {
+  return InCategory(
+      "Distortion",
+      {
+          {.Name = "Ripple",
+           .ClassName = "TfxRippleFilter",
+           .Desc = "An effect that superimposes rippling waves upon the input.",
+           .Values = {CenterValue(),
+                      FloatValue("Amplitude", "The amplitude of the ripples.", 0.1, 0, 1),
+                      FloatValue("Frequency", "The frequency of the ripples.", 70, 0, 100),
+                      FloatValue("Phase", "The phase of the ripples.", 0, -20, 20),
+                      AspectRatioValue()},
+           .Passes = {FX_PROGRAM(Ripple)}},
+          {.Name = "Swirl",
+           .ClassName = "TfxSwirlFilter",
+           .Desc = "An effect that swirls the input in a spiral.",
+           .Values = {CenterValue(), TwistStrengthValue(10), AspectRatioValue()},
+           .Passes = {FX_PROGRAM(Swirl)}},
+          {.Name = "Magnify",
+           .ClassName = "TfxMagnifyFilter",
+           .Desc = "An effect that magnifies a circular region.",
+           .Values = {CenterValue(),
+                      FloatValue("Radius", "The radius of the magnified region.", 0.25, 0, 1),
+                      MagnificationValue(), AspectRatioValue()},
+           .Passes = {FX_PROGRAM(Magnify)}},
+          {.Name = "SmoothMagnify",
+           .ClassName = "TfxSmoothMagnifyFilter",
+           .Desc = "An effect that magnifies a circular region.",
+           .Values =
+               {CenterValue(),
+                FloatValue("InnerRadius", "The inner radius of the magnified region.", 0.2, 0, 1),
+                FloatValue("OuterRadius", "The outer radius of the magnified region.", 0.4, 0, 1),
+                MagnificationValue(), AspectRatioValue()},
+           .Passes = {FX_PROGRAM(SmoothMagnify)}},
+          {.Name = "Bands",
+           .ClassName = "TfxBandsFilter",
+           .Desc = "An effect that creates bands of bright regions.",
+           .Values =
+               {FloatValue(
+                    "BandDensity",
+                    "The number of verical bands to add to the output. The higher the value the "
+                    "more bands.",
+                    65, 0, 150),
+                FloatValue("BandIntensity", "Intensity of each band.", 0.2, 0, 1)},
+           .Passes = {FX_PROGRAM(Bands)}},
+          {.Name = "Wave",
+           .ClassName = "TfxWaveFilter",
+           .Desc = "An effect that applies a wave pattern to the input.",
+           .Values =
+               {FloatValue(
+                    "Time",
+                    "The moment in time. Animate this value over a long period of time. The speed "
+                    "depends on the size. The larger the size, the larger the increase in time on "
+                    "every frame, thus from 0 to 2048 in a smaller amount of time.",
+                    0, 0, 2048),
+                FloatValue(
+                    "WaveSize",
+                    "The distance between waves. (the higher the value the closer the waves are to "
+                    "their neighbor).",
+                    64, 32, 256)},
+           .Passes = {FX_PROGRAM(Wave)}},
+          {.Name = "Wrap",
+           .ClassName = "TfxWrapFilter",
+           .Desc = "Wrap image by two Bezier curves.",
+           .Values = {FloatValue("LeftStart", "Left wrap curve start point", 0, 0, 1),
+                      FloatValue("LeftControl1", "Left wrap curve control point 1", 0.25, 0, 1),
+                      FloatValue("LeftControl2", "Left wrap curve control point 2", 0.25, 0, 1),
+                      FloatValue("LeftEnd", "Left wrap curve end point", 0, 0, 1),
+                      FloatValue("RightStart", "Right wrap curve start point", 1, 0, 1),
+                      FloatValue("RightControl1", "Right wrap curve control point 1", 0.75, 0, 1),
+                      FloatValue("RightControl2", "Right wrap curve control point 2", 0.75, 0, 1),
+                      FloatValue("RightEnd", "Right wrap curve end point", 1, 0, 1)},
+           .Passes = {FX_PROGRAM(Wrap)},
+           .AntiAlias = true},
+          {.Name = "BandedSwirl",
+           .ClassName = "TfxBandedSwirlFilter",
+           .Desc = "An effect that swirls the input in alternating clockwise and counterclockwise "
+                   "bands.",
+           .Values = {CenterValue(),
+                      FloatValue("Bands", "The number of bands in the swirl.", 10, 0, 20),
+                      TwistStrengthValue(30), AspectRatioValue()},
+           .Passes = {FX_PROGRAM(BandedSwirl)}},
+          {.Name = "Pinch",
+           .ClassName = "TfxPinchFilter",
+           .Desc = "An effect that pinches a circular region.",
+           .Values = {PointValue("Center", "The center point of the pinched region.", 150, 150),
+                      FloatValue("Radius", "The radius of the pinched region.", 0.25, 0, 1),
+                      FloatValue("Strength", "The amount of twist to the spiral.", 10, 0, 20),
+                      AspectRatioValue()},
+           .Passes = {FX_PROGRAM(Pinch)}},
+      });
 }

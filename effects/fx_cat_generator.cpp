@@ -1,6 +1,4 @@
-#include "effects/fx_cat_generator.h"
-
-#include "effects/fx_catalogue.h"
+#include "effects/fx_effect.h"
 
 using namespace glsl;
 
@@ -19,21 +17,18 @@ vec4<T> FillRGBKernel(const TfxFrag<T>& f) {
 }
 }  // namespace
 
-TfxFilterRec TfxFillFilter::FilterAttr() {
-  return MakeFilterRec("Fill", "Generates a solid color.",
-                       {ColorValue("Color", "The fill color.", kDefaultFill)});
-}
-TfxFillFilter::TfxFillFilter() : TfxShaderFilter(FilterAttr()) { CreatePass(1, FX_PROGRAM(Fill)); }
-
-TfxFilterRec TfxFillOpaqueFilter::FilterAttr() {
-  return MakeFilterRec("FillRGB", "Fill all pixels with not empty alpha.",
-                       {ColorValue("Color", "The fill color.", kDefaultFill)});
-}
-TfxFillOpaqueFilter::TfxFillOpaqueFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(FillRGB));
-}
-
-void RegisterGeneratorFilters() {
-  RegisterFilter("Generator", FilterClassOf<TfxFillFilter>());
-  RegisterFilter("Generator", FilterClassOf<TfxFillOpaqueFilter>());
+TfxEffectList GeneratorEffects() {
+  return InCategory("Generator",
+                    {
+                        {.Name = "Fill",
+                         .ClassName = "TfxFillFilter",
+                         .Desc = "Generates a solid color.",
+                         .Values = {ColorValue("Color", "The fill color.", kDefaultFill)},
+                         .Passes = {FX_PROGRAM(Fill)}},
+                        {.Name = "FillRGB",
+                         .ClassName = "TfxFillOpaqueFilter",
+                         .Desc = "Fill all pixels with not empty alpha.",
+                         .Values = {ColorValue("Color", "The fill color.", kDefaultFill)},
+                         .Passes = {FX_PROGRAM(FillRGB)}},
+                    });
 }

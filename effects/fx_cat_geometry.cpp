@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "effects/fx_catalogue.h"
-
 using namespace glsl;
 
 // ---------------------------------------------------------------------------
@@ -100,7 +98,7 @@ void InvertMatrix(TfxAffineMatrix& m) {
 
 namespace {
 template <class T>
-bool InUnitSquare(T x, T y) {
+auto InUnitSquare(T x, T y) {
   return x >= T(0) && x <= T(1) && y >= T(0) && y <= T(1);
 }
 
@@ -151,11 +149,8 @@ void RoundOutputSize(TExt w, TExt h, int& width, int& height) {
 // ---------------------------------------------------------------------------
 // Both transforms
 
-TfxTransformFilter::TfxTransformFilter(const TfxFilterRec& attr, bool perspective)
-    : TfxShaderFilter(attr), FPerspective(perspective) {
-  // A transparent one-pixel frame round the input, so the edges fade out.
-  FAntiAlise = true;
-}
+TfxTransformFilter::TfxTransformFilter(const char* name, bool perspective)
+    : TfxEffectFilter(name), FPerspective(perspective) {}
 
 void TfxTransformFilter::CalcOutputSize(int& width, int& height) {
   width = height = 0;
@@ -197,16 +192,7 @@ void TfxTransformFilter::PreparePass() {
 // ---------------------------------------------------------------------------
 // AffineTransform
 
-TfxFilterRec TfxAffineFilter::FilterAttr() {
-  return MakeFilterRec("AffineTransform", "Applies an affine transform to an image.",
-                       {PointValue("Center", "The center point of the rotation.", 150, 150),
-                        FloatValue("Rotation", "Rotation angle in degrees.", 0, -180, 180),
-                        FloatValue("Scale", "Scale value as floating.", 1, 0.05, 4)});
-}
-
-TfxAffineFilter::TfxAffineFilter() : TfxTransformFilter(FilterAttr(), false) {
-  CreatePass(1, FX_PROGRAM(AffineTransform));
-}
+TfxAffineFilter::TfxAffineFilter() : TfxTransformFilter("AffineTransform", false) {}
 
 void TfxAffineFilter::PrepareMatrix(int w, int h) {
   const TfxPoint c = GetPointValue("Center");
@@ -238,18 +224,7 @@ void TfxAffineFilter::PrepareMatrix(int w, int h) {
 // ---------------------------------------------------------------------------
 // PerspectiveTransform
 
-TfxFilterRec TfxPerspectiveFilter::FilterAttr() {
-  return MakeFilterRec(
-      "PerspectiveTransform", "Applies an perspective transform to an image.",
-      {PointValue("TopLeft", "Top left point of result transformation.", 0, 0),
-       PointValue("TopRight", "Top right point of result transformation.", 300, 0),
-       PointValue("BottomRight", "Bottom right point of result transformation.", 350, 300),
-       PointValue("BottomLeft", "Bottom left point of result transformation.", 0, 300)});
-}
-
-TfxPerspectiveFilter::TfxPerspectiveFilter() : TfxTransformFilter(FilterAttr(), true) {
-  CreatePass(1, FX_PROGRAM(PerspectiveTransform));
-}
+TfxPerspectiveFilter::TfxPerspectiveFilter() : TfxTransformFilter("PerspectiveTransform", true) {}
 
 void TfxPerspectiveFilter::PrepareMatrix(int w, int h) {
   auto norm = [w, h](const TfxPoint& p) {
@@ -284,16 +259,7 @@ void TfxPerspectiveFilter::PrepareMatrix(int w, int h) {
 // ---------------------------------------------------------------------------
 // Crop
 
-TfxFilterRec TfxCropFilter::FilterAttr() {
-  return MakeFilterRec(
-      "Crop", "The size and shape of the cropped image depend on the rectangle you specify.",
-      {PointValue("LeftTop", "Left-top corner of cropping rect", 0, 0),
-       PointValue("RightBottom", "Left-top corner of cropping rect", 150, 150)});
-}
-
-TfxCropFilter::TfxCropFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(Crop));
-}
+TfxCropFilter::TfxCropFilter() : TfxEffectFilter("Crop") {}
 
 void TfxCropFilter::CalcOutputSize(int& width, int& height) {
   // An empty picture has nothing to crop (and its points would not normalise).
@@ -303,8 +269,39 @@ void TfxCropFilter::CalcOutputSize(int& width, int& height) {
   RoundOutputSize(TExt(rb.X) - lt.X, TExt(rb.Y) - lt.Y, width, height);
 }
 
-void RegisterGeometryFilters() {
-  RegisterFilter("Geometry", FilterClassOf<TfxAffineFilter>());
-  RegisterFilter("Geometry", FilterClassOf<TfxPerspectiveFilter>());
-  RegisterFilter("Geometry", FilterClassOf<TfxCropFilter>());
+TfxEffectList GeometryEffects() {
+  return InCategory(
+      "Geometry",
+      {
+          // Both transforms fade their edges out through a transparent frame.
+          {.Name = "AffineTransform",
+           .ClassName = "TfxAffineFilter",
+           .Desc = "Applies an affine transform to an image.",
+           .Values = {PointValue("Center", "The center point of the rotation.", 150, 150),
+                      FloatValue("Rotation", "Rotation angle in degrees.", 0, -180, 180),
+                      FloatValue("Scale", "Scale value as floating.", 1, 0.05, 4)},
+           .Passes = {FX_PROGRAM(AffineTransform)},
+           .AntiAlias = true,
+           .Create = &MakeFilter<TfxAffineFilter>,
+           .OwnBinding = true},
+          {.Name = "PerspectiveTransform",
+           .ClassName = "TfxPerspectiveFilter",
+           .Desc = "Applies an perspective transform to an image.",
+           .Values =
+               {PointValue("TopLeft", "Top left point of result transformation.", 0, 0),
+                PointValue("TopRight", "Top right point of result transformation.", 300, 0),
+                PointValue("BottomRight", "Bottom right point of result transformation.", 350, 300),
+                PointValue("BottomLeft", "Bottom left point of result transformation.", 0, 300)},
+           .Passes = {FX_PROGRAM(PerspectiveTransform)},
+           .AntiAlias = true,
+           .Create = &MakeFilter<TfxPerspectiveFilter>,
+           .OwnBinding = true},
+          {.Name = "Crop",
+           .ClassName = "TfxCropFilter",
+           .Desc = "The size and shape of the cropped image depend on the rectangle you specify.",
+           .Values = {PointValue("LeftTop", "Left-top corner of cropping rect", 0, 0),
+                      PointValue("RightBottom", "Left-top corner of cropping rect", 150, 150)},
+           .Passes = {FX_PROGRAM(Crop)},
+           .Create = &MakeFilter<TfxCropFilter>},
+      });
 }

@@ -29,7 +29,7 @@ void InvertMatrix(TfxAffineMatrix& m);
 
 // What the affine and the perspective filter share: the output is sized to the
 // transformed picture's bounding box, and the program gets the inverse mapping.
-class TfxTransformFilter : public TfxShaderFilter {
+class TfxTransformFilter : public TfxEffectFilter {
  public:
   void CalcOutputSize(int& width, int& height) override;
   void PreparePass() override;
@@ -39,7 +39,7 @@ class TfxTransformFilter : public TfxShaderFilter {
 
  protected:
   // perspective: the program also divides by a weight, read from c[4].
-  TfxTransformFilter(const TfxFilterRec& attr, bool perspective);
+  TfxTransformFilter(const char* name, bool perspective);
 
   TfxAffineMatrix FMatrix = IdentityMatrix();
   TfxAffineMatrix FInvMatrix = IdentityMatrix();
@@ -49,8 +49,6 @@ class TfxTransformFilter : public TfxShaderFilter {
 // Rotation about a centre point in pixel space, then uniform scaling.
 class TfxAffineFilter : public TfxTransformFilter {
  public:
-  static constexpr const char* ClassName = "TfxAffineFilter";
-  static TfxFilterRec FilterAttr();
   TfxAffineFilter();
   void PrepareMatrix(int w, int h) override;
 };
@@ -58,16 +56,12 @@ class TfxAffineFilter : public TfxTransformFilter {
 // The projective mapping of the unit square onto four corner points.
 class TfxPerspectiveFilter : public TfxTransformFilter {
  public:
-  static constexpr const char* ClassName = "TfxPerspectiveFilter";
-  static TfxFilterRec FilterAttr();
   TfxPerspectiveFilter();
   void PrepareMatrix(int w, int h) override;
 };
 
-class TfxCropFilter : public TfxShaderFilter {
+class TfxCropFilter : public TfxEffectFilter {
  public:
-  static constexpr const char* ClassName = "TfxCropFilter";
-  static TfxFilterRec FilterAttr();
   TfxCropFilter();
   void CalcOutputSize(int& width, int& height) override;
 };

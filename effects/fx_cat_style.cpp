@@ -1,6 +1,4 @@
-#include "effects/fx_cat_style.h"
-
-#include "effects/fx_catalogue.h"
+#include "effects/fx_effect.h"
 
 using namespace glsl;
 
@@ -93,71 +91,47 @@ vec4<T> PencilStrokeKernel(const TfxFrag<T>& f) {
 }
 }  // namespace
 
-TfxFilterRec TfxPixellateFilter::FilterAttr() {
-  return MakeFilterRec("Pixellate", "",
-                       {FloatValue("BlockCount", "The number of pixel blocks.", 25, 1, 1000)});
-}
-TfxPixellateFilter::TfxPixellateFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(Pixellate));
-}
-
-TfxFilterRec TfxEmbossFilter::FilterAttr() {
-  return MakeFilterRec(
-      "Emboss", "An effect that embosses the input.",
-      {FloatValue("Amount", "The amplitude of the embossing.", 0.5, 0, 1),
-       FloatValue("Width", "The separation between samples (as a fraction of input size).", 3, 0,
-                  10)});
-}
-TfxEmbossFilter::TfxEmbossFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(Emboss));
-}
-
-TfxFilterRec TfxSharpenFilter::FilterAttr() {
-  return MakeFilterRec("Sharpen", "An effect that sharpens the input.",
-                       {FloatValue("Amount", "The amount of sharpening.", 1, 0, 2)});
-}
-TfxSharpenFilter::TfxSharpenFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(Sharpen));
-}
-
-TfxFilterRec TfxToonFilter::FilterAttr() {
-  return MakeFilterRec("Toon", "An effect that applies cartoon-like shading (posterization).",
-                       {FloatValue("Levels", "The number of color levels to use.", 5, 3, 15)});
-}
-TfxToonFilter::TfxToonFilter() : TfxShaderFilter(FilterAttr()) { CreatePass(1, FX_PROGRAM(Toon)); }
-
-TfxFilterRec TfxSepiaFilter::FilterAttr() {
-  return MakeFilterRec("Sepia", "Sepia effect.",
-                       {FloatValue("Amount", "The amount of sharpening.", 0.5, 0, 1)});
-}
-TfxSepiaFilter::TfxSepiaFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(Sepia));
-}
-
-TfxFilterRec TfxPaperSketchFilter::FilterAttr() {
-  return MakeFilterRec(
-      "PaperSketch", "An paper sketch effect.",
-      {FloatValue("BrushSize", "The brush size of the sketch effect.", 3, 0.6, 10)});
-}
-TfxPaperSketchFilter::TfxPaperSketchFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(PaperSketch));
-}
-
-TfxFilterRec TfxPencilStrokeFilter::FilterAttr() {
-  return MakeFilterRec(
-      "PencilStroke", "An pencil stroke effect.",
-      {FloatValue("BrushSize", "The brush size of the sketch effect.", 5, 1, 19)});
-}
-TfxPencilStrokeFilter::TfxPencilStrokeFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(PencilStroke));
-}
-
-void RegisterStyleFilters() {
-  RegisterFilter("Style", FilterClassOf<TfxPixellateFilter>());
-  RegisterFilter("Style", FilterClassOf<TfxEmbossFilter>());
-  RegisterFilter("Style", FilterClassOf<TfxSharpenFilter>());
-  RegisterFilter("Style", FilterClassOf<TfxToonFilter>());
-  RegisterFilter("Style", FilterClassOf<TfxSepiaFilter>());
-  RegisterFilter("Style", FilterClassOf<TfxPaperSketchFilter>());
-  RegisterFilter("Style", FilterClassOf<TfxPencilStrokeFilter>());
+TfxEffectList StyleEffects() {
+  return InCategory(
+      "Style",
+      {
+          {.Name = "Pixellate",
+           .ClassName = "TfxPixellateFilter",
+           .Desc = "",
+           .Values = {FloatValue("BlockCount", "The number of pixel blocks.", 25, 1, 1000)},
+           .Passes = {FX_PROGRAM(Pixellate)}},
+          {.Name = "Emboss",
+           .ClassName = "TfxEmbossFilter",
+           .Desc = "An effect that embosses the input.",
+           .Values = {FloatValue("Amount", "The amplitude of the embossing.", 0.5, 0, 1),
+                      FloatValue("Width",
+                                 "The separation between samples (as a fraction of input size).", 3,
+                                 0, 10)},
+           .Passes = {FX_PROGRAM(Emboss)}},
+          {.Name = "Sharpen",
+           .ClassName = "TfxSharpenFilter",
+           .Desc = "An effect that sharpens the input.",
+           .Values = {FloatValue("Amount", "The amount of sharpening.", 1, 0, 2)},
+           .Passes = {FX_PROGRAM(Sharpen)}},
+          {.Name = "Toon",
+           .ClassName = "TfxToonFilter",
+           .Desc = "An effect that applies cartoon-like shading (posterization).",
+           .Values = {FloatValue("Levels", "The number of color levels to use.", 5, 3, 15)},
+           .Passes = {FX_PROGRAM(Toon)}},
+          {.Name = "Sepia",
+           .ClassName = "TfxSepiaFilter",
+           .Desc = "Sepia effect.",
+           .Values = {FloatValue("Amount", "The amount of sharpening.", 0.5, 0, 1)},
+           .Passes = {FX_PROGRAM(Sepia)}},
+          {.Name = "PaperSketch",
+           .ClassName = "TfxPaperSketchFilter",
+           .Desc = "An paper sketch effect.",
+           .Values = {FloatValue("BrushSize", "The brush size of the sketch effect.", 3, 0.6, 10)},
+           .Passes = {FX_PROGRAM(PaperSketch)}},
+          {.Name = "PencilStroke",
+           .ClassName = "TfxPencilStrokeFilter",
+           .Desc = "An pencil stroke effect.",
+           .Values = {FloatValue("BrushSize", "The brush size of the sketch effect.", 5, 1, 19)},
+           .Passes = {FX_PROGRAM(PencilStroke)}},
+      });
 }

@@ -1,6 +1,4 @@
-#include "effects/fx_cat_tiles.h"
-
-#include "effects/fx_catalogue.h"
+#include "effects/fx_effect.h"
 
 using namespace glsl;
 
@@ -14,22 +12,27 @@ vec4<T> TilerKernel(const TfxFrag<T>& f) {
 }
 }  // namespace
 
-TfxFilterRec TfxTilerFilter::FilterAttr() {
-  return MakeFilterRec(
-      "Tiler", "Pixel shader tiles the image across multiple rows and columns",
-      {FloatValue("VerticalTileCount",
-                  "The number of verical tiles to add to the output. The higher the value the "
-                  "more tiles.",
-                  4, 0, 20),
-       FloatValue("HorizontalTileCount",
-                  "The number of horizontal tiles to add to the output. The higher the value the "
-                  "more tiles.",
-                  3, 0, 20),
-       FloatValue("HorizontalOffset", "Change the horizontal offset of each tile.", 0, 0, 1),
-       FloatValue("VerticalOffset", "Change the vertical offset of each tile.", 0, 0, 1)});
+TfxEffectList TilesEffects() {
+  return InCategory(
+      "Tiles",
+      {
+          {.Name = "Tiler",
+           .ClassName = "TfxTilerFilter",
+           .Desc = "Pixel shader tiles the image across multiple rows and columns",
+           .Values =
+               {FloatValue(
+                    "VerticalTileCount",
+                    "The number of verical tiles to add to the output. The higher the value the "
+                    "more tiles.",
+                    4, 0, 20),
+                FloatValue(
+                    "HorizontalTileCount",
+                    "The number of horizontal tiles to add to the output. The higher the value the "
+                    "more tiles.",
+                    3, 0, 20),
+                FloatValue("HorizontalOffset", "Change the horizontal offset of each tile.", 0, 0,
+                           1),
+                FloatValue("VerticalOffset", "Change the vertical offset of each tile.", 0, 0, 1)},
+           .Passes = {FX_PROGRAM(Tiler)}},
+      });
 }
-TfxTilerFilter::TfxTilerFilter() : TfxShaderFilter(FilterAttr()) {
-  CreatePass(1, FX_PROGRAM(Tiler));
-}
-
-void RegisterTilesFilters() { RegisterFilter("Tiles", FilterClassOf<TfxTilerFilter>()); }

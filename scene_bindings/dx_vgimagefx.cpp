@@ -103,135 +103,27 @@ void TvxImageFXEffect::WriteBitmap(const char* name, TvxBitmap* value) {
   UpdateParentEffects();
 }
 
-// ---------------------------------------------------------------------------
-// The 57 classes: each passes its own class name, which names its filter.
-
-#define VX_FX_CONSTRUCTOR(Class) \
-  Class::Class(QObject* owner) : TvxImageFXEffect(owner, staticMetaObject.className()) {}
-
-VX_FX_CONSTRUCTOR(TvxRippleEffect)
-VX_FX_CONSTRUCTOR(TvxSwirlEffect)
-VX_FX_CONSTRUCTOR(TvxMagnifyEffect)
-VX_FX_CONSTRUCTOR(TvxSmoothMagnifyEffect)
-VX_FX_CONSTRUCTOR(TvxBandsEffect)
-VX_FX_CONSTRUCTOR(TvxWaveEffect)
-VX_FX_CONSTRUCTOR(TvxWrapEffect)
-VX_FX_CONSTRUCTOR(TvxBandedSwirlEffect)
-VX_FX_CONSTRUCTOR(TvxPinchEffect)
-VX_FX_CONSTRUCTOR(TvxTilerEffect)
-VX_FX_CONSTRUCTOR(TvxPixellateEffect)
-VX_FX_CONSTRUCTOR(TvxEmbossEffect)
-VX_FX_CONSTRUCTOR(TvxSharpenEffect)
-VX_FX_CONSTRUCTOR(TvxToonEffect)
-VX_FX_CONSTRUCTOR(TvxSepiaEffect)
-VX_FX_CONSTRUCTOR(TvxPaperSketchEffect)
-VX_FX_CONSTRUCTOR(TvxPencilStrokeEffect)
-VX_FX_CONSTRUCTOR(TvxFillEffect)
-VX_FX_CONSTRUCTOR(TvxFillRGBEffect)
-VX_FX_CONSTRUCTOR(TvxNormalBlendEffect)
-VX_FX_CONSTRUCTOR(TvxHueAdjustEffect)
-VX_FX_CONSTRUCTOR(TvxContrastEffect)
-VX_FX_CONSTRUCTOR(TvxBloomEffect)
-VX_FX_CONSTRUCTOR(TvxGloomEffect)
-VX_FX_CONSTRUCTOR(TvxInvertEffect)
-VX_FX_CONSTRUCTOR(TvxMonochromeEffect)
-VX_FX_CONSTRUCTOR(TvxColorKeyAlphaEffect)
-VX_FX_CONSTRUCTOR(TvxMaskToAlphaEffect)
-VX_FX_CONSTRUCTOR(TvxBandedSwirlTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxBlindTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxBloodTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxCircleTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxMagnifyTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxCrumbleTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxDisolveTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxDropTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxFadeTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxBrightTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxPixellateTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxBlurTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxWiggleTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxShapeTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxRippleTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxRotateCrumbleTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxSaturateTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxSlideTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxSwirlTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxWaterTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxWaveTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxLineTransitionEffect)
-VX_FX_CONSTRUCTOR(TvxAffineTransformEffect)
-VX_FX_CONSTRUCTOR(TvxPerspectiveTransformEffect)
-VX_FX_CONSTRUCTOR(TvxCropEffect)
-VX_FX_CONSTRUCTOR(TvxGaussianBlurEffect)
-VX_FX_CONSTRUCTOR(TvxBoxBlurEffect)
-VX_FX_CONSTRUCTOR(TvxDirectionalBlurEffect)
-VX_FX_CONSTRUCTOR(TvxRadialBlurEffect)
-#undef VX_FX_CONSTRUCTOR
-
-// ---------------------------------------------------------------------------
-// Registration
-
-const std::vector<TvxImageFXClass>& ImageFXEffectClasses() {
-  static const std::vector<TvxImageFXClass> classes = {
-      {"FX Distortion", &TvxRippleEffect::staticMetaObject},
-      {"FX Distortion", &TvxSwirlEffect::staticMetaObject},
-      {"FX Distortion", &TvxMagnifyEffect::staticMetaObject},
-      {"FX Distortion", &TvxSmoothMagnifyEffect::staticMetaObject},
-      {"FX Distortion", &TvxBandsEffect::staticMetaObject},
-      {"FX Distortion", &TvxWaveEffect::staticMetaObject},
-      {"FX Distortion", &TvxWrapEffect::staticMetaObject},
-      {"FX Distortion", &TvxBandedSwirlEffect::staticMetaObject},
-      {"FX Distortion", &TvxPinchEffect::staticMetaObject},
-      {"FX Tiles", &TvxTilerEffect::staticMetaObject},
-      {"FX Style", &TvxPixellateEffect::staticMetaObject},
-      {"FX Style", &TvxEmbossEffect::staticMetaObject},
-      {"FX Style", &TvxSharpenEffect::staticMetaObject},
-      {"FX Style", &TvxToonEffect::staticMetaObject},
-      {"FX Style", &TvxSepiaEffect::staticMetaObject},
-      {"FX Style", &TvxPaperSketchEffect::staticMetaObject},
-      {"FX Style", &TvxPencilStrokeEffect::staticMetaObject},
-      {"FX Generator", &TvxFillEffect::staticMetaObject},
-      {"FX Generator", &TvxFillRGBEffect::staticMetaObject},
-      {"FX Composite", &TvxNormalBlendEffect::staticMetaObject},
-      {"FX Color Adjust", &TvxHueAdjustEffect::staticMetaObject},
-      {"FX Color Adjust", &TvxContrastEffect::staticMetaObject},
-      {"FX Color Adjust", &TvxBloomEffect::staticMetaObject},
-      {"FX Color Adjust", &TvxGloomEffect::staticMetaObject},
-      {"FX Color", &TvxInvertEffect::staticMetaObject},
-      {"FX Color", &TvxMonochromeEffect::staticMetaObject},
-      {"FX Color", &TvxColorKeyAlphaEffect::staticMetaObject},
-      {"FX Color", &TvxMaskToAlphaEffect::staticMetaObject},
-      {"FX Transition", &TvxBandedSwirlTransitionEffect::staticMetaObject},
-      {"FX Transition", &TvxBlindTransitionEffect::staticMetaObject},
-      {"FX Transition", &TvxBloodTransitionEffect::staticMetaObject},
-      {"FX Transition", &TvxCircleTransitionEffect::staticMetaObject},
-      {"FX Transition", &TvxMagnifyTransitionEffect::staticMetaObject},
-      {"FX Transition", &TvxCrumbleTransitionEffect::staticMetaObject},
-      {"FX Transition", &TvxDisolveTransitionEffect::staticMetaObject},
-      {"FX Transition", &TvxDropTransitionEffect::staticMetaObject},
-      {"FX Transition", &TvxFadeTransitionEffect::staticMetaObject},
-      {"FX Transition", &TvxBrightTransitionEffect::staticMetaObject},
-      {"FX Transition", &TvxPixellateTransitionEffect::staticMetaObject},
-      {"FX Transition", &TvxBlurTransitionEffect::staticMetaObject},
-      {"FX Transition", &TvxWiggleTransitionEffect::staticMetaObject},
-      {"FX Transition", &TvxShapeTransitionEffect::staticMetaObject},
-      {"FX Transition", &TvxRippleTransitionEffect::staticMetaObject},
-      {"FX Transition", &TvxRotateCrumbleTransitionEffect::staticMetaObject},
-      {"FX Transition", &TvxSaturateTransitionEffect::staticMetaObject},
-      {"FX Transition", &TvxSlideTransitionEffect::staticMetaObject},
-      {"FX Transition", &TvxSwirlTransitionEffect::staticMetaObject},
-      {"FX Transition", &TvxWaterTransitionEffect::staticMetaObject},
-      {"FX Transition", &TvxWaveTransitionEffect::staticMetaObject},
-      {"FX Transition", &TvxLineTransitionEffect::staticMetaObject},
-      {"FX Geometry", &TvxAffineTransformEffect::staticMetaObject},
-      {"FX Geometry", &TvxPerspectiveTransformEffect::staticMetaObject},
-      {"FX Geometry", &TvxCropEffect::staticMetaObject},
-      {"FX Blur", &TvxGaussianBlurEffect::staticMetaObject},
-      {"FX Blur", &TvxBoxBlurEffect::staticMetaObject},
-      {"FX Blur", &TvxDirectionalBlurEffect::staticMetaObject},
-      {"FX Blur", &TvxRadialBlurEffect::staticMetaObject},  };
-  return classes;
+bool TvxImageFXEffect::HasValue(const std::string& name, TfxValueType type) const {
+  if (!FFilter) return false;
+  for (const TfxValueRec& v : FFilter->Values())
+    if (v.ValueType == type && SameText(v.Name, name)) return true;
+  return false;
 }
+
+bool TvxImageFXEffect::SetPointByName(const std::string& name, const TvxPoint& value) {
+  if (!HasValue(name, feValuePoint)) return false;
+  WritePoint(name.c_str(), value);
+  return true;
+}
+
+bool TvxImageFXEffect::SetBitmapByName(const std::string& name, TvxBitmap* value) {
+  if (!HasValue(name, feValueBitmap)) return false;
+  WriteBitmap(name.c_str(), value);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Registration (the classes and their table are generated)
 
 void RegisterImageFXEffects() {
   RegisterAdapter(&VXBitmapAdapter);

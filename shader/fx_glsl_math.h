@@ -150,9 +150,20 @@ inline float atan(float a) { return std::atan(a); }
 inline float asin(float a) { return std::asin(a); }
 inline float acos(float a) { return std::acos(a); }
 // The branch-free form of `cond ? a : b` that kernels use in place of an if.
-template <class T>
-inline T select(bool cond, const T& a, const T& b) {
-  return cond ? a : b;
+// For float lanes the condition is a bool; a vector lane type brings its own
+// select(mask, a, b), which the vector forms below apply to each component.
+inline float select(bool cond, float a, float b) { return cond ? a : b; }
+template <class M, class T>
+inline vec2<T> select(const M& m, const vec2<T>& a, const vec2<T>& b) {
+  return {select(m, a.x, b.x), select(m, a.y, b.y)};
+}
+template <class M, class T>
+inline vec3<T> select(const M& m, const vec3<T>& a, const vec3<T>& b) {
+  return {select(m, a.x, b.x), select(m, a.y, b.y), select(m, a.z, b.z)};
+}
+template <class M, class T>
+inline vec4<T> select(const M& m, const vec4<T>& a, const vec4<T>& b) {
+  return {select(m, a.x, b.x), select(m, a.y, b.y), select(m, a.z, b.z), select(m, a.w, b.w)};
 }
 
 #define GLSL_VEC_FUNCS(V, N)                                                       \

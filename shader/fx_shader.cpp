@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shader/fx_shader_cpu.h"
-#include "shader/fx_shader_gl.h"
-
-const TfxShaderDeviceClass* ShaderDeviceClass = nullptr;
 thread_local std::unique_ptr<TfxShaderDevice> ShaderDevice;
 
 // ---------------------------------------------------------------------------
@@ -50,34 +46,6 @@ void TfxShaderDevice::Process(TfxShaderFilter& filter, TfxObject input, TfxObjec
   else
     ReadBack(output, adapter);
 }
-
-// ---------------------------------------------------------------------------
-// Device choice
-
-namespace {
-std::unique_ptr<TfxShaderDevice> MakeGL(int w, int h) { return CreateShaderDeviceGL(w, h); }
-std::unique_ptr<TfxShaderDevice> MakeCPU(int w, int h) {
-  return std::make_unique<TfxShaderDeviceCPU>(w, h);
-}
-const TfxShaderDeviceClass kGLClass{"gl", &MakeGL};
-const TfxShaderDeviceClass kCPUClass{"cpu", &MakeCPU};
-}  // namespace
-
-const TfxShaderDeviceClass* ChooseShaderDevice(const std::string& preferred) {
-  if (SameText(preferred, "cpu"))
-    ShaderDeviceClass = &kCPUClass;
-  else if (ProbeShaderDeviceGL())
-    ShaderDeviceClass = &kGLClass;
-  else
-    ShaderDeviceClass = SameText(preferred, "gl") ? nullptr : &kCPUClass;
-  return ShaderDeviceClass;
-}
-
-void CreateShaderDevice(int width, int height) {
-  ShaderDevice = ShaderDeviceClass ? ShaderDeviceClass->Create(width, height) : nullptr;
-}
-
-void DestroyShaderDevice() { ShaderDevice.reset(); }
 
 // ---------------------------------------------------------------------------
 // Shader filter

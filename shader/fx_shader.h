@@ -16,11 +16,12 @@ using TfxCpuRowFn = void (*)(const TfxCpuPass& pass, int y);
 
 struct TfxProgramCode {
   const char* Name;   // the GLSL file's base name, also used in log lines
-  const char* Glsl;   // fragment program body, see effects/glsl/README
+  const char* Glsl;   // the whole fragment program source
   TfxCpuRowFn CpuRow;
 };
 
-// The GLSL embedded at build time from effects/glsl/<Name>.frag; nullptr when unknown.
+// The program body embedded at build time from effects/glsl/<Name>.frag; nullptr
+// when unknown. The catalogue puts each effect's generated preamble before it.
 const char* FindGlslSource(const std::string& name);
 
 class TfxShaderFilter;
@@ -64,22 +65,10 @@ class TfxShaderDevice {
   int FHeight;
 };
 
-// The device class chosen at start-up and the device instance. The instance is
-// per thread: an OpenGL context is current on one thread only, so a thread that
-// renders besides the user interface (a video export) makes a device of its own.
-struct TfxShaderDeviceClass {
-  const char* Name;
-  std::unique_ptr<TfxShaderDevice> (*Create)(int width, int height);
-};
-
-extern const TfxShaderDeviceClass* ShaderDeviceClass;
+// The device instance (made and chosen in fx_devices.h). It is per thread: an
+// OpenGL context is current on one thread only, so a thread that renders
+// besides the user interface (a video export) makes a device of its own.
 extern thread_local std::unique_ptr<TfxShaderDevice> ShaderDevice;
-
-// Chooses OpenGL when a 3.3 context can be made and a program compiles,
-// otherwise the CPU device. "gl" or "cpu" forces one; "gl" may leave none.
-const TfxShaderDeviceClass* ChooseShaderDevice(const std::string& preferred = "");
-void CreateShaderDevice(int width = 512, int height = 512);
-void DestroyShaderDevice();
 
 class TfxShaderFilter : public TfxFilter {
   friend class TfxShaderDevice;

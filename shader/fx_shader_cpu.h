@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 #include "shader/fx_glsl_math.h"
@@ -82,16 +83,53 @@ struct TfxCpuPass {
   uint32_t* Out = nullptr;  // W x H
 };
 
-// What a kernel receives for one pixel: uv, the constants c[i] and the samplers,
-// under the names the fragment programs use.
+// Lanes of a kernel's scalar type. float is one lane; a vector type T (for a
+// SIMD device) provides T::kLanes, Lane(i) and SetLane(i, v), and the GLSL
+// functions and operators the kernels use, comparisons giving a mask type that
+// select() takes.
+template <class T>
+struct TfxLanes {
+  static constexpr int Count = T::kLanes;
+  static float Get(const T& v, int i) { return v.Lane(i); }
+  static void Set(T& v, int i, float x) { v.SetLane(i, x); }
+};
+template <>
+struct TfxLanes<float> {
+  static constexpr int Count = 1;
+  static float Get(float v, int) { return v; }
+  static void Set(float& v, int, float x) { v = x; }
+};
+
+// A texture lookup for every lane, each exactly as SampleTexture.
+template <class T>
+glsl::vec4<T> SampleTextureLanes(const TfxCpuTexture& t, glsl::vec2<T> q) {
+  if constexpr (std::is_same_v<T, float>) {
+    return SampleTexture(t, q);
+  } else {
+    using L = TfxLanes<T>;
+    glsl::vec4<T> r;
+    for (int i = 0; i < L::Count; ++i) {
+      const glsl::vec4f s = SampleTexture(t, {L::Get(q.x, i), L::Get(q.y, i)});
+      L::Set(r.x, i, s.x), L::Set(r.y, i, s.y), L::Set(r.z, i, s.z), L::Set(r.w, i, s.w);
+    }
+    return r;
+  }
+}
+
+// What a kernel receives for one pixel (or one lane group of pixels): uv, the
+// constants c[i] broadcast to every lane and the samplers, under the names the
+// fragment programs use.
 template <class T>
 struct TfxFrag {
   glsl::vec2<T> uv;
   const TfxCpuPass* P;
-  const glsl::vec4<T>& c(int i) const { return P->C[i]; }
-  glsl::vec4<T> Texture0(glsl::vec2<T> q) const { return SampleTexture(*P->Tex[0], q); }
-  glsl::vec4<T> Texture1(glsl::vec2<T> q) const { return SampleTexture(*P->Tex[1], q); }
-  glsl::vec4<T> Texture2(glsl::vec2<T> q) const { return SampleTexture(*P->Tex[2], q); }
+  glsl::vec4<T> c(int i) const {
+    const glsl::vec4f& k = P->C[i];
+    return {T(k.x), T(k.y), T(k.z), T(k.w)};
+  }
+  glsl::vec4<T> Texture0(glsl::vec2<T> q) const { return SampleTextureLanes(*P->Tex[0], q); }
+  glsl::vec4<T> Texture1(glsl::vec2<T> q) const { return SampleTextureLanes(*P->Tex[1], q); }
+  glsl::vec4<T> Texture2(glsl::vec2<T> q) const { return SampleTextureLanes(*P->Tex[2], q); }
 };
 
 // 0..1 components to an 8-bit $AARRGGBB word, rounded as a UNORM8 target does.

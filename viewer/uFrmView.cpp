@@ -15,7 +15,6 @@
 #include <QMimeData>
 #include <QPainterPath>
 #include <QTimer>
-#include <functional>
 #include <stdexcept>
 
 #include "platform/scene/dx_stage.h"
@@ -56,8 +55,7 @@ TvxPoint ToVx(TfxPoint p) { return vxPoint(p.X, p.Y); }
 
 // ---------------------------------------------------------------------------
 // The move rows' view of the 57 effect components. Floats go through the
-// components' Q_PROPERTYs; points and the target bitmap have typed accessors
-// only, so they are reached through a table of the classes that have them.
+// components' Q_PROPERTYs; points and the target bitmap by their value names.
 
 class TFrmView::TEffectBindings : public TEffectHost {
  public:
@@ -81,16 +79,11 @@ class TFrmView::TEffectBindings : public TEffectHost {
   }
   void SetPoint(const std::string& component, const std::string& property,
                 TfxPoint value) override {
-    TvxImageFXEffect* e = Find(component);
-    if (!e) return;
-    const auto it = PointSetters().find(std::string(e->metaObject()->className()) + "." + property);
-    if (it != PointSetters().end()) it->second(e, ToVx(value));
+    if (TvxImageFXEffect* e = Find(component)) e->SetPointByName(property, ToVx(value));
   }
   void SetTargetToPicture(const std::string& component) override {
-    TvxImageFXEffect* e = Find(component);
-    if (!e) return;
-    const auto it = TargetSetters().find(e->metaObject()->className());
-    if (it != TargetSetters().end()) it->second(e, &FView.imgView->Bitmap());
+    if (TvxImageFXEffect* e = Find(component))
+      e->SetBitmapByName("Target", &FView.imgView->Bitmap());
   }
   void AnimateFloat(const std::string& component, const std::string& property, float to,
                     double seconds, double delaySeconds) override {
@@ -99,69 +92,10 @@ class TFrmView::TEffectBindings : public TEffectHost {
   }
 
  private:
-  using TPointSetter = std::function<void(QObject*, const TvxPoint&)>;
-  using TTargetSetter = std::function<void(QObject*, TvxBitmap*)>;
-
   TvxImageFXEffect* Find(const std::string& name) const {
     const auto it = Components.find(name);
     return it == Components.end() ? nullptr : it->second;
   }
-
-#define VX_POINT_SETTER(Cls, Prop) \
-  {#Cls "." #Prop, [](QObject* o, const TvxPoint& p) { static_cast<Cls*>(o)->Set##Prop(p); }}
-#define VX_TARGET_SETTER(Cls) \
-  {#Cls, [](QObject* o, TvxBitmap* b) { static_cast<Cls*>(o)->SetTarget(b); }}
-
-  // The point properties the move rows write.
-  static const std::map<std::string, TPointSetter>& PointSetters() {
-    static const std::map<std::string, TPointSetter> table = {
-        VX_POINT_SETTER(TvxAffineTransformEffect, Center),
-        VX_POINT_SETTER(TvxBandedSwirlEffect, Center),
-        VX_POINT_SETTER(TvxMagnifyEffect, Center),
-        VX_POINT_SETTER(TvxPinchEffect, Center),
-        VX_POINT_SETTER(TvxRippleEffect, Center),
-        VX_POINT_SETTER(TvxSmoothMagnifyEffect, Center),
-        VX_POINT_SETTER(TvxSwirlEffect, Center),
-        VX_POINT_SETTER(TvxRadialBlurEffect, Center),
-        VX_POINT_SETTER(TvxBandedSwirlTransitionEffect, Center),
-        VX_POINT_SETTER(TvxCircleTransitionEffect, Center),
-        VX_POINT_SETTER(TvxMagnifyTransitionEffect, Center),
-        VX_POINT_SETTER(TvxSlideTransitionEffect, SlideAmount),
-    };
-    return table;
-  }
-
-  static const std::map<std::string, TTargetSetter>& TargetSetters() {
-    static const std::map<std::string, TTargetSetter> table = {
-        VX_TARGET_SETTER(TvxNormalBlendEffect),
-        VX_TARGET_SETTER(TvxBandedSwirlTransitionEffect),
-        VX_TARGET_SETTER(TvxBlindTransitionEffect),
-        VX_TARGET_SETTER(TvxBloodTransitionEffect),
-        VX_TARGET_SETTER(TvxCircleTransitionEffect),
-        VX_TARGET_SETTER(TvxMagnifyTransitionEffect),
-        VX_TARGET_SETTER(TvxCrumbleTransitionEffect),
-        VX_TARGET_SETTER(TvxDisolveTransitionEffect),
-        VX_TARGET_SETTER(TvxDropTransitionEffect),
-        VX_TARGET_SETTER(TvxFadeTransitionEffect),
-        VX_TARGET_SETTER(TvxBrightTransitionEffect),
-        VX_TARGET_SETTER(TvxPixellateTransitionEffect),
-        VX_TARGET_SETTER(TvxBlurTransitionEffect),
-        VX_TARGET_SETTER(TvxWiggleTransitionEffect),
-        VX_TARGET_SETTER(TvxShapeTransitionEffect),
-        VX_TARGET_SETTER(TvxRippleTransitionEffect),
-        VX_TARGET_SETTER(TvxRotateCrumbleTransitionEffect),
-        VX_TARGET_SETTER(TvxSaturateTransitionEffect),
-        VX_TARGET_SETTER(TvxSlideTransitionEffect),
-        VX_TARGET_SETTER(TvxSwirlTransitionEffect),
-        VX_TARGET_SETTER(TvxWaterTransitionEffect),
-        VX_TARGET_SETTER(TvxWaveTransitionEffect),
-        VX_TARGET_SETTER(TvxLineTransitionEffect),
-    };
-    return table;
-  }
-
-#undef VX_POINT_SETTER
-#undef VX_TARGET_SETTER
 
   TFrmView& FView;
 };

@@ -10,13 +10,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/media/vx_media_scan.h"
 #include "platform/media/vx_thumbnailer.h"
 #include "platform/media/vx_video_external.h"
 #include "platform/media/vx_video_internal.h"
 #include "platform/scene/dx_scene.h"
 #include "platform/scene/vx_hud.h"
 #include "viewer/view_gallery.h"
-#include "viewer/vx_thumb_strip.h"
+#include "platform/scene/vx_thumb_strip.h"
 
 class QAction;
 class QActionGroup;
@@ -196,13 +197,17 @@ class TFrmView : public QMainWindow {
   void SampleGrabber1Buffer(QObject* sender, const TvxVideoSample& sample);
   void Timer1Timer(QObject* sender);
 
-  // The strip's adding operations.
+  // The strip's adding operations. Files and folders are looked at off the
+  // UI thread: their items arrive shortly after (ScanningMedia() meanwhile).
+  // Added to an empty library, the strip shows and the first new item is
+  // shown; a file already in the strip is selected instead of added again.
   void AddFile(const QString& fileName);
   void AddFolder(const QString& folder);
   void AddBitmap(const QString& fileName, const QImage& bitmap);
   // Files and folders named on the command line: added, the first shown.
-  // Returns the names that could not be opened.
+  // Returns the names that could not be opened (missing, or not a file or folder).
   QStringList OpenPaths(const QStringList& paths);
+  bool ScanningMedia() const { return !FScans.empty(); }
 
   // The engines behind "Interno" and "Externo".
   TvxInternalVideoEngine& InternalVideo() { return *FInternalVideo; }
@@ -265,6 +270,15 @@ class TFrmView : public QMainWindow {
   void StopMovie(bool disconnect);
   bool SetWaveOutVolume(quint32 level);
   void ThumbnailReady(quint64 id, const QImage& picture);
+  struct TScanRequest {
+    bool ShowFirst = false;    // show the first item found even in a full library
+    bool ResumeVideo = false;  // the video held for a drop plays on at the end
+    bool Reported = false;     // the item to show has been chosen
+  };
+  void AddPaths(const QStringList& paths, TScanRequest request);
+  void MediaFound(quint64 id, const TvxMediaScanPart& part, bool last);
+  void RequestVisibleThumbnails();
+  bool ItemIsVideo(int index) const;
   void ShowInSmallView(QWidget* view, const TvxBitmap& bitmap);
   void SetPositionTrackQuietly(float max, float value);
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -307,7 +321,9 @@ class TFrmView : public QMainWindow {
   std::unique_ptr<TvxInternalVideoEngine> FInternalVideo;
   std::unique_ptr<TvxExternalVideoEngine> FExternalVideo;
   std::unique_ptr<TvxThumbnailer> FThumbnailer;
-  std::map<quint64, int> FThumbRequests;  // thumbnail request -> strip item
+  std::unique_ptr<TvxMediaScanner> FScanner;
+  std::map<quint64, TScanRequest> FScans;     // scans under way
+  std::map<quint64, QString> FThumbRequests;  // thumbnail request -> file
   quint64 FShowRequest = 0;               // the picture ShowImage waits for
   QStringList FDroppedFiles;              // the last drop's names, bytes kept
   TvxNotifyEvent FPositionTrackBinding;   // PositionTrack's change handler, detached at times

@@ -1,6 +1,7 @@
 #include "viewer/view_gallery.h"
 
 #include <chrono>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -72,7 +73,8 @@ const TGalleryEntry kGallery[kGalleryCount] = {
 constexpr double kFillColor = 0xFF203040u;
 
 // ---------------------------------------------------------------------------
-// Move rows, one list of steps per gallery index, applied in order.
+// Move rows, one list of steps per effect (the gallery component's name
+// without "Effect1"), applied in order.
 
 enum TStepKind {
   skEnable,       // Enabled := true
@@ -110,61 +112,61 @@ std::vector<TMoveStep> Transition(std::vector<TMoveStep> first = {}) {
   return first;
 }
 
-const std::map<int, std::vector<TMoveStep>>& MoveRows() {
-  static const std::map<int, std::vector<TMoveStep>> rows = {
-      {1, {Centre(), Rnd("Rotation", 180)}},
-      {2, {Centre(), Rnd("Bands", 20), Rnd("Strength", 70), Tenth("AspectRatio", 20)}},
-      {3, {Rnd("BandDensity", 150), Tenth("BandIntensity", 10)}},
-      {4,
+const std::map<std::string, std::vector<TMoveStep>>& MoveRows() {
+  static const std::map<std::string, std::vector<TMoveStep>> rows = {
+      {"AffineTransform", {Centre(), Rnd("Rotation", 180)}},
+      {"BandedSwirl", {Centre(), Rnd("Bands", 20), Rnd("Strength", 70), Tenth("AspectRatio", 20)}},
+      {"Bands", {Rnd("BandDensity", 150), Tenth("BandIntensity", 10)}},
+      {"Bloom",
        {Tenth("BloomIntensity", 10), Tenth("BaseIntensity", 10), Tenth("BloomSaturation", 10),
         Tenth("BaseSaturation", 10)}},
-      {5, {Rnd("BlurAmount", 10)}},
-      {6, {Tenth("ColorKey", 10)}},
-      {7, {Tenth("Brightness", 10), Tenth("Contrast", 20)}},
-      {9, {Tenth("BlurAmount", 10)}},
-      {10, {Tenth("Amount", 10)}},
-      {13, {Rnd("BlurAmount", 10)}},
-      {14, {Tenth("GloomIntensity", 10)}},
-      {15, {{skHue, "Hue"}}},
-      {17, {Centre()}},
-      {21, {Rnd("BrushSize", 10)}},
-      {22, {Rnd("BrushSize", 19)}},
-      {24, {Centre(), Tenth("Radius", 10)}},
-      {25, {Rnd("BlockCount", 1000)}},
-      {26, {Tenth("BlurAmount", 100)}},
-      {27,
+      {"BoxBlur", {Rnd("BlurAmount", 10)}},
+      {"ColorKeyAlpha", {Tenth("ColorKey", 10)}},
+      {"Contrast", {Tenth("Brightness", 10), Tenth("Contrast", 20)}},
+      {"DirectionalBlur", {Tenth("BlurAmount", 10)}},
+      {"Emboss", {Tenth("Amount", 10)}},
+      {"GaussianBlur", {Rnd("BlurAmount", 10)}},
+      {"Gloom", {Tenth("GloomIntensity", 10)}},
+      {"HueAdjust", {{skHue, "Hue"}}},
+      {"Magnify", {Centre()}},
+      {"PaperSketch", {Rnd("BrushSize", 10)}},
+      {"PencilStroke", {Rnd("BrushSize", 19)}},
+      {"Pinch", {Centre(), Tenth("Radius", 10)}},
+      {"Pixellate", {Rnd("BlockCount", 1000)}},
+      {"RadialBlur", {Tenth("BlurAmount", 100)}},
+      {"Ripple",
        {Centre(), Fixed("Phase", 0), Animate("Phase", 20, 1.0), Animate("Amplitude", 0.1f, 0.5),
         Animate("Amplitude", 0, 0.5, 0.5)}},
-      {28, {Tenth("Amount", 10)}},
-      {29, {Tenth("Amount", 20)}},
-      {30, {{skEnable}, Centre()}},
-      {31, {Tenth("Strength", 10)}},
-      {32, {Rnd("VerticalTileCount", 20), Rnd("HorizontalTileCount", 20)}},
-      {33, {Rnd("Levels", 15)}},
-      {34, {Rnd("WaveSize", 256)}},
-      {35, {Tenth("RightEnd", 10)}},
-      {36, Transition()},
-      {37, Transition({Centre()})},
-      {38, Transition()},
-      {39, Transition()},
-      {40, Transition()},
-      {41, Transition()},
-      {42, Transition({Centre()})},
-      {43, Transition()},
-      {44, Transition()},
-      {45, Transition()},
-      {46, Transition()},
-      {47, Transition()},
-      {48, Transition({Centre()})},
-      {49, Transition()},
-      {50, Transition()},
-      {51, Transition()},
-      {52, Transition()},
-      {53, Transition()},
-      {54, Transition({{skRandomPoint, "SlideAmount", 65535}})},
-      {55, Transition({Rnd("Strength", 70)})},
-      {56, Transition({Tenth("RandomSeed", 10)})},
-      {57, Transition()},
+      {"Sepia", {Tenth("Amount", 10)}},
+      {"Sharpen", {Tenth("Amount", 20)}},
+      {"SmoothMagnify", {{skEnable}, Centre()}},
+      {"Swirl", {Tenth("Strength", 10)}},
+      {"Tiler", {Rnd("VerticalTileCount", 20), Rnd("HorizontalTileCount", 20)}},
+      {"Toon", {Rnd("Levels", 15)}},
+      {"Wave", {Rnd("WaveSize", 256)}},
+      {"Wrap", {Tenth("RightEnd", 10)}},
+      {"WiggleTransition", Transition()},
+      {"BandedSwirlTransition", Transition({Centre()})},
+      {"BlindTransition", Transition()},
+      {"BloodTransition", Transition()},
+      {"BlurTransition", Transition()},
+      {"BrightTransition", Transition()},
+      {"CircleTransition", Transition({Centre()})},
+      {"CrumbleTransition", Transition()},
+      {"DisolveTransition", Transition()},
+      {"DropTransition", Transition()},
+      {"FadeTransition", Transition()},
+      {"LineTransition", Transition()},
+      {"MagnifyTransition", Transition({Centre()})},
+      {"PixellateTransition", Transition()},
+      {"RippleTransition", Transition()},
+      {"RotateCrumbleTransition", Transition()},
+      {"SaturateTransition", Transition()},
+      {"ShapeTransition", Transition()},
+      {"SlideTransition", Transition({{skRandomPoint, "SlideAmount", 65535}})},
+      {"SwirlTransition", Transition({Rnd("Strength", 70)})},
+      {"WaterTransition", Transition({Tenth("RandomSeed", 10)})},
+      {"WaveTransition", Transition()},
   };
   return rows;
 }
@@ -267,9 +269,7 @@ const std::vector<TEffectComponentRec>& EffectComponents() {
        "TvxRippleEffect",
        {{"Amplitude", 0.1f}, {"Frequency", 70}, {"AspectRatio", 1.5}}},
       {"RippleTransitionEffect1", "TvxRippleTransitionEffect", {{"Progress", 30}}},
-      {"RotateCrumbleTransitionEffect1",
-       "TvxRotateCrumbleTransitionEffect",
-       {{"Progress", 30}}},
+      {"RotateCrumbleTransitionEffect1", "TvxRotateCrumbleTransitionEffect", {{"Progress", 30}}},
       {"SaturateTransitionEffect1", "TvxSaturateTransitionEffect", {{"Progress", 30}}},
       {"SepiaEffect1", "TvxSepiaEffect", {{"Amount", 0.5}}},
       {"ShapeTransitionEffect1", "TvxShapeTransitionEffect", {{"Progress", 30}}},
@@ -279,12 +279,8 @@ const std::vector<TEffectComponentRec>& EffectComponents() {
        "TvxSmoothMagnifyEffect",
        {{"InnerRadius", 0.2f}, {"OuterRadius", 0.4f}, {"Magnification", 2}, {"AspectRatio", 1.5}}},
       {"SwirlEffect1", "TvxSwirlEffect", {{"Strength", 10}, {"AspectRatio", 1.5}}},
-      {"SwirlTransitionEffect1",
-       "TvxSwirlTransitionEffect",
-       {{"Progress", 30}, {"Strength", 30}}},
-      {"TilerEffect1",
-       "TvxTilerEffect",
-       {{"VerticalTileCount", 4}, {"HorizontalTileCount", 3}}},
+      {"SwirlTransitionEffect1", "TvxSwirlTransitionEffect", {{"Progress", 30}, {"Strength", 30}}},
+      {"TilerEffect1", "TvxTilerEffect", {{"VerticalTileCount", 4}, {"HorizontalTileCount", 3}}},
       {"ToonEffect1", "TvxToonEffect", {{"Levels", 5}}},
       {"WaterTransitionEffect1",
        "TvxWaterTransitionEffect",
@@ -319,14 +315,23 @@ void ChooseGalleryEntry(int index, TEffectHost& host) {
   if (const char* comp = GalleryComponent(index)) host.SetEnabled(comp, true);
 }
 
-bool HasMoveRow(int index) { return MoveRows().count(index) != 0; }
+namespace {
+const std::vector<TMoveStep>* MoveRowOf(int index) {
+  const char* comp = GalleryComponent(index);
+  if (!comp) return nullptr;
+  const std::string name(comp);
+  const auto it = MoveRows().find(name.substr(0, name.size() - std::strlen("Effect1")));
+  return it == MoveRows().end() ? nullptr : &it->second;
+}
+}  // namespace
 
-void ApplyMoveRow(int index, TfxPoint centre, bool automatic, TRandom& random,
-                  TEffectHost& host) {
-  const auto it = MoveRows().find(index);
-  if (it == MoveRows().end()) return;
+bool HasMoveRow(int index) { return MoveRowOf(index) != nullptr; }
+
+void ApplyMoveRow(int index, TfxPoint centre, bool automatic, TRandom& random, TEffectHost& host) {
+  const std::vector<TMoveStep>* row = MoveRowOf(index);
+  if (!row) return;
   const std::string comp = GalleryComponent(index);
-  for (const TMoveStep& s : it->second) {
+  for (const TMoveStep& s : *row) {
     switch (s.Kind) {
       case skEnable:
         host.SetEnabled(comp, true);

@@ -36,12 +36,14 @@ void MediaGuarded(F&& f) {
   }
 }
 
-constexpr QSize kThumbSize(100, 100);
 constexpr quint32 kFullVolume = 0xFFFFFFFFu;
+// Strip item tags: a video, and an item whose thumbnail could not be made.
+constexpr int kVideoTag = 1;
+constexpr int kNoThumbnailTag = 2;
+// Thumbnail jobs asked for at a time.
+constexpr size_t kThumbJobs = 6;
 
-// What an item shows while its picture loads, or when it cannot be read: a
-// dark tile, with a play mark for videos.
-QImage Placeholder(bool video) {
+QImage DrawPlaceholder(bool video) {
   QImage img(100, 75, QImage::Format_ARGB32_Premultiplied);
   img.fill(QColor(40, 40, 48));
   QPainter p(&img);
@@ -58,6 +60,17 @@ QImage Placeholder(bool video) {
   return img;
 }
 
+// What an item shows while its picture loads, or when it cannot be read: a
+// dark tile, with a play mark for videos. One of each, shared by every item.
+QImage Placeholder(bool video) {
+  static const QImage picture = DrawPlaceholder(false), movie = DrawPlaceholder(true);
+  return video ? movie : picture;
+}
+
+void ReportUnopenedVideo(const QString& fileName) {
+  vxReportError(QStringLiteral("Não foi possível abrir o vídeo \"%1\".").arg(QFileInfo(fileName).fileName()));
+}
+
 int TagOfAction(QObject* sender) {
   const auto* action = qobject_cast<QAction*>(sender);
   return action ? action->data().toInt() : 0;
@@ -72,6 +85,7 @@ void TFrmView::BuildMedia() {
   FInternalVideo = std::make_unique<TvxInternalVideoEngine>();
   FExternalVideo = std::make_unique<TvxExternalVideoEngine>();
   FThumbnailer = std::make_unique<TvxThumbnailer>();
+  FScanner = std::make_unique<TvxMediaScanner>();
   // The small views show the playing video, fitted, on black.
   for (QWidget* view : {VideoWindow1, ImageEnView1}) {
     auto* screen = new QLabel(view);
@@ -89,6 +103,12 @@ void TFrmView::BindMediaEvents() {
     event = [this, handler](QObject* sender) { MediaGuarded([&] { (this->*handler)(sender); }); };
   };
   bind(imgThumbs->OnChange, &TFrmView::imgThumbsChange);
+  // Items added, removed or scrolled: thumbnails for the new view, and the
+  // title's count.
+  imgThumbs->OnViewChange = [this](QObject*) {
+    RequestVisibleThumbnails();
+    UpdateTitle();
+  };
   bind(VolumeBar->OnChange, &TFrmView::VolumeBarChange);
   bind(FPositionTrackBinding, &TFrmView::PositionTrackChange);
   PositionTrack->OnChange = FPositionTrackBinding;
@@ -117,11 +137,12 @@ void TFrmView::BindMediaEvents() {
           [this] { MediaGuarded([&] { ImageEnView1DShowNewFrame(ImageEnView1); }); });
   connect(internal, &TvxVideoEngine::EndOfStream, this,
           [this] { MediaGuarded([&] { ImageEnView1DShowEvent(ImageEnView1); }); });
-  // The internal engine's own failures reach the error box, as a failing
-  // engine call would; the external engine's are not reported.
-  connect(internal, &TvxVideoEngine::ErrorOccurred, this, [](const QString& reason) {
-    vxReportError(QStringLiteral("Não foi possível reproduzir o vídeo: %1").arg(reason));
-  });
+  // Either engine's own failures reach the error box, as a failing engine
+  // call would: silence would read as success.
+  for (TvxVideoEngine* engine : {static_cast<TvxVideoEngine*>(internal), static_cast<TvxVideoEngine*>(FExternalVideo.get())})
+    connect(engine, &TvxVideoEngine::ErrorOccurred, this, [](const QString& reason) {
+      vxReportError(QStringLiteral("Não foi possível reproduzir o vídeo: %1").arg(reason));
+    });
   connect(internal, &TvxVideoEngine::DurationChanged, this, [this](qint64 ms) {
     // The file loads after PlayMovie has asked for its duration.
     if (FInternal) SetPositionTrackQuietly(float(ms), PositionTrack->Value());
@@ -135,6 +156,10 @@ void TFrmView::BindMediaEvents() {
       if (!sample.IsNull()) SampleGrabber1Buffer(VideoWindow1, sample);
     });
   });
+  connect(FScanner.get(), &TvxMediaScanner::Found, this,
+          [this](quint64 id, const TvxMediaScanPart& part, bool last) {
+            MediaGuarded([&] { MediaFound(id, part, last); });
+          });
   connect(FThumbnailer.get(), &TvxThumbnailer::Ready, this,
           [this](quint64 id, const QString&, const QImage& picture, const QString&) { ThumbnailReady(id, picture); });
 }
@@ -152,19 +177,9 @@ bool TFrmView::MediaEventFilter(QObject* watched, QEvent* event) {
 // ---------------------------------------------------------------------------
 // The strip
 
-void TFrmView::AddFile(const QString& fileName) {
-  if (ExtensionOccursIn(fileName, StripPictureList)) {
-    const int index = imgThumbs->AddItem(fileName, Placeholder(false));
-    FThumbRequests[FThumbnailer->RequestPicture(fileName, kThumbSize)] = index;
-  }
-  if (imgThumbs->Count() == 1) imgThumbs->SetItemIndex(0);
-}
+void TFrmView::AddFile(const QString& fileName) { AddPaths({fileName}, {}); }
 
-void TFrmView::AddFolder(const QString& folder) {
-  imgThumbs->BeginUpdate();
-  for (const QString& file : ListFolderFiles(folder)) AddFile(file);
-  imgThumbs->EndUpdate();
-}
+void TFrmView::AddFolder(const QString& folder) { AddPaths({folder}, {}); }
 
 void TFrmView::AddBitmap(const QString& fileName, const QImage& bitmap) {
   imgThumbs->AddItem(fileName, bitmap);
@@ -172,50 +187,112 @@ void TFrmView::AddBitmap(const QString& fileName, const QImage& bitmap) {
 }
 
 void TFrmView::AddMovie(const QString& fileName) {
-  // The first frame is decoded in the background; the item shows a
-  // placeholder until it arrives (and for good when it cannot be decoded).
-  const int index = imgThumbs->Count();
-  FThumbRequests[FThumbnailer->RequestVideoFrame(fileName, kThumbSize)] = index;
-  AddBitmap(fileName, Placeholder(true));
+  // The first frame is made in the background when the item comes into view;
+  // the item shows a placeholder until then (and for good when it cannot be made).
+  imgThumbs->AddItem(fileName, Placeholder(true), kVideoTag);
+  if (imgThumbs->Count() == 1) imgThumbs->SetItemIndex(0);
+}
+
+void TFrmView::AddPaths(const QStringList& paths, TScanRequest request) {
+  if (paths.isEmpty()) return;
+  FScans[FScanner->Scan(paths)] = request;
+}
+
+void TFrmView::MediaFound(quint64 id, const TvxMediaScanPart& part, bool last) {
+  const auto it = FScans.find(id);
+  if (it == FScans.end()) return;
+  TScanRequest& request = it->second;
+  const bool wasEmpty = imgThumbs->Count() == 0;
+  int firstNew = -1, firstKnown = -1;
+  for (const TvxMediaEntry& entry : part.Entries) {
+    const int known = imgThumbs->IndexOf(entry.FileName);
+    if (known >= 0) {
+      if (firstKnown < 0) firstKnown = known;
+      continue;
+    }
+    const bool video = entry.Kind == TvxMediaKind::Video;
+    const int index = imgThumbs->AddItem(entry.FileName, Placeholder(video), video ? kVideoTag : 0);
+    if (firstNew < 0) firstNew = index;
+  }
+  for (const QString& failed : part.Failed)
+    vxReportError(QStringLiteral("Não foi possível abrir \"%1\": não é um arquivo nem uma pasta.")
+                      .arg(QFileInfo(failed).fileName()));
+  // The first part that brings anything decides what is shown: the first new
+  // item on an empty library (or when asked), a file already there when
+  // nothing is new; otherwise the selection stays.
+  int pick = -1;
+  if (firstNew >= 0 && (wasEmpty || request.ShowFirst))
+    pick = firstNew;
+  else if (firstNew < 0)
+    pick = firstKnown;
+  if (!request.Reported && (firstNew >= 0 || firstKnown >= 0)) {
+    request.Reported = true;
+    if (pick >= 0) {
+      pnThumbs->show();
+      imgThumbs->SetItemIndex(pick);
+      // Named on the command line: shown even before the window's first activation.
+      if (request.ShowFirst && !FActivate) {
+        if (ItemIsVideo(pick))
+          PlayMovie(imgThumbs->ItemFileName(pick));
+        else
+          ShowImage(imgThumbs->ItemFileName(pick));
+      }
+    }
+  }
+  if (last) {
+    if (request.ResumeVideo) {
+      TvxVideoEngine& engine = FInternal ? static_cast<TvxVideoEngine&>(*FInternalVideo) : *FExternalVideo;
+      if (engine.State() == vsPaused) engine.Run();
+    }
+    FScans.erase(it);
+  }
+}
+
+bool TFrmView::ItemIsVideo(int index) const { return imgThumbs->ItemTag(index) & kVideoTag; }
+
+void TFrmView::RequestVisibleThumbnails() {
+  // What is in view first, then a view's width on either side; a few jobs at
+  // a time, so a scroll reaches the new view at once.
+  const int first = imgThumbs->FirstVisible(), last = imgThumbs->LastVisible();
+  const int margin = std::max(4, last - first);
+  auto request = [this](int index) {
+    if (index < 0 || index >= imgThumbs->Count() || imgThumbs->ItemHasPicture(index) ||
+        (imgThumbs->ItemTag(index) & kNoThumbnailTag))
+      return;
+    const QString name = imgThumbs->ItemFileName(index);
+    for (const auto& [id, pending] : FThumbRequests)
+      if (pending == name) return;
+    FThumbRequests[FThumbnailer->RequestThumbnail(name, ItemIsVideo(index))] = name;
+  };
+  for (int i = first; i < last && FThumbRequests.size() < kThumbJobs; ++i) request(i);
+  for (int d = 0; d < margin && FThumbRequests.size() < kThumbJobs; ++d) {
+    request(last + d);
+    request(first - 1 - d);
+  }
 }
 
 void TFrmView::ThumbnailReady(quint64 id, const QImage& picture) {
   const auto it = FThumbRequests.find(id);
   if (it == FThumbRequests.end()) return;
-  if (!picture.isNull()) imgThumbs->SetItemPicture(it->second, picture);
+  const int index = imgThumbs->IndexOf(it->second);
   FThumbRequests.erase(it);
+  if (picture.isNull())
+    imgThumbs->SetItemTag(index, imgThumbs->ItemTag(index) | kNoThumbnailTag);
+  else
+    imgThumbs->SetItemPicture(index, picture);
+  RequestVisibleThumbnails();
 }
 
 QStringList TFrmView::OpenPaths(const QStringList& paths) {
-  QStringList failed;
-  const int first = imgThumbs->Count();
+  QStringList failed, found;
   for (const QString& path : paths) {
     struct stat st;
-    if (::stat(EncodeFileName(path).constData(), &st) != 0) {
+    if (::stat(EncodeFileName(path).constData(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
       failed << path;
-    } else if (S_ISDIR(st.st_mode)) {
-      AddFolder(path);
-    } else if (ExtensionOccursIn(path, PictureList)) {
-      imgThumbs->BeginUpdate();  // shown below, once
-      AddFile(path);
-      imgThumbs->EndUpdate();
-    } else {
-      imgThumbs->BeginUpdate();
-      AddMovie(path);
-      imgThumbs->EndUpdate();
-    }
-  }
-  if (imgThumbs->Count() > first) {
-    imgThumbs->BeginUpdate();
-    imgThumbs->SetItemIndex(first);
-    imgThumbs->EndUpdate();
-    pnThumbs->show();
-    const QString name = imgThumbs->ItemFileName(first);
-    if (ExtensionOccursIn(name, PictureList))
-      ShowImage(name);
     else
-      PlayMovie(name);
+      found << path;
   }
+  AddPaths(found, {.ShowFirst = true});
   return failed;
 }
 
@@ -229,7 +306,7 @@ void TFrmView::mnFilesClick(QObject*) {
   dialog.setOption(QFileDialog::ReadOnly, true);
   if (dialog.exec() != QDialog::Accepted) return;
   RememberDialogFolder("mnFiles", dialog.directory().absolutePath());
-  for (const QString& file : dialog.selectedFiles()) AddFile(file);
+  AddPaths(dialog.selectedFiles(), {});
 }
 
 void TFrmView::mnFolderClick(QObject*) {
@@ -248,9 +325,9 @@ void TFrmView::mnMoviesClick(QObject*) {
   if (auto* entry = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
     entry->setItemText(0, QStringLiteral("All (*.mpeg;*.mpg;*.avi;*.wmv;*.mkv;*.flv;*.webm;*.mov;*.mp4)"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const QString file = dialog.selectedFiles().first();
+  const QString file = AbsoluteFileName(dialog.selectedFiles().first());
   RememberDialogFolder("mnMovies", dialog.directory().absolutePath());
-  AddMovie(file);
+  if (imgThumbs->IndexOf(file) < 0) AddMovie(file);
   PlayMovie(file);
 }
 
@@ -263,20 +340,14 @@ void TFrmView::Root1DragDrop(QObject*, const TvxDragObject& data, const QPointF&
   TvxVideoEngine& engine = FInternal ? static_cast<TvxVideoEngine&>(*FInternalVideo) : *FExternalVideo;
   const bool wasPlaying = engine.State() == vsRunning;
   if (wasPlaying) engine.Pause();
-  for (const QString& file : files) {
-    if (ExtensionOccursIn(file, PictureList))
-      AddFile(file);
-    else
-      AddMovie(file);
-  }
-  if (wasPlaying) engine.Run();
+  AddPaths(files, {.ResumeVideo = wasPlaying});
 }
 
 void TFrmView::imgThumbsChange(QObject*) {
   pnThumbs->show();
   const QString name = imgThumbs->SelectedFileName();
   if (!name.isEmpty() && FActivate) {
-    if (ExtensionOccursIn(name, PictureList))
+    if (!ItemIsVideo(imgThumbs->ItemIndex()))
       ShowImage(name);
     else
       PlayMovie(name);
@@ -334,7 +405,7 @@ void TFrmView::PlayMovie(const QString& fileName) {
     }
     if (!FInternalVideo->Connect(fileName)) {
       // The bar stays shown, as for any file the engine refuses.
-      vxReportError(QStringLiteral("Não foi possível abrir o vídeo \"%1\".").arg(QFileInfo(fileName).fileName()));
+      ReportUnopenedVideo(fileName);
       return;
     }
     FInternalVideo->SetPosition(0);
@@ -346,8 +417,10 @@ void TFrmView::PlayMovie(const QString& fileName) {
     VolumeBar->SetValue(VolumeBar->Max() * FVolume);
     FExternalVideo->Disconnect();
     imgView->SetTag(0);
-    // Errors while the file is rendered or started are not reported.
-    if (!FExternalVideo->Connect(fileName)) return;
+    if (!FExternalVideo->Connect(fileName)) {
+      ReportUnopenedVideo(fileName);
+      return;
+    }
     FExternalVideo->SetVolume(FMuted ? 0 : FVolume);
     FExternalVideo->Run();
     Timer1->start();

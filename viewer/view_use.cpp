@@ -160,12 +160,7 @@ void TFrmView::RemoveSelectedItem() {
   const int index = imgThumbs->ItemIndex();
   if (index < 0) return;
   const bool video = !FPlaying.isEmpty() && imgThumbs->SelectedFileName() == FPlaying;
-  imgThumbs->RemoveItem(index);
-  // Thumbnails still on their way belong to the items after it, one place on.
-  std::map<quint64, int> requests;
-  for (const auto& [id, item] : FThumbRequests)
-    if (item != index) requests[id] = item > index ? item - 1 : item;
-  FThumbRequests = std::move(requests);
+  imgThumbs->RemoveItem(index);  // thumbnails on their way find their items by file name
   if (imgThumbs->Count() > 0) {
     SelectItem(std::min(index, imgThumbs->Count() - 1));
   } else {

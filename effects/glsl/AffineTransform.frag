@@ -1,11 +1,6 @@
-#version 330 core
 // AffineTransform: c[2], c[3] are the rows of the inverse mapping (output to
 // input texture coordinates, both with the one-pixel transparent frame).
 // c[0], c[1] are not loaded.
-in vec2 uv;
-uniform vec4 c[16];
-uniform sampler2D Texture0;
-out vec4 fragColor;
 
 void main() {
   float x = uv.x * c[2].x + uv.y * c[2].y + c[2].z;

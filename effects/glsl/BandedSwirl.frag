@@ -1,11 +1,5 @@
-#version 330 core
-// BandedSwirl: c[0].xy Center, c[1].x Bands, c[2].x Strength, c[3].x AspectRatio.
-// A swirl whose direction alternates in rings: a trapezoid wave between 1 and -1
-// over the fractional ring position. Positions off the picture wrap.
-in vec2 uv;  // unused: see p below
-uniform vec4 c[16];
-uniform sampler2D Texture0;
-out vec4 fragColor;
+// BandedSwirl: A swirl whose direction alternates in rings: a trapezoid wave between 1 and -1 over
+// the fractional ring position. Positions off the picture wrap.
 
 void main() {
   // The band ramps make the angle change by hundreds of radians per picture
@@ -13,18 +7,18 @@ void main() {
   // The pixel centre divided by the size (input and output sizes agree) is the
   // exact (x + 0.5) / W the CPU kernel starts from.
   vec2 p = gl_FragCoord.xy / vec2(textureSize(Texture0, 0));
-  vec2 center = c[0].xy;
-  float ar = c[3].x;
+  vec2 center = Center;
+  float ar = AspectRatio;
   vec2 d = vec2(p.x - center.x, (p.y - center.y) / ar);
   float dist = length(d);
   // atan(0, 0) is undefined; the centre stays in place whatever its angle.
   float theta = dist > 0.0 ? atan(d.y, d.x) : 0.0;
-  float phi = fract(dist * c[1].x);
+  float phi = fract(dist * Bands);
   float w = phi < 0.25 ? 1.0
           : phi < 0.5  ? 1.0 - 8.0 * (phi - 0.25)
           : phi < 0.75 ? -1.0
                        : 8.0 * (phi - 0.75) - 1.0;
-  theta = theta + c[2].x * w * dist;
+  theta = theta + Strength * w * dist;
   vec2 q = vec2(center.x + dist * cos(theta), center.y + dist * ar * sin(theta));
   fragColor = texture(Texture0, q);
 }

@@ -1,15 +1,8 @@
-#version 330 core
-// BlurTransition: c[0].x Progress (0..100). Each pixel averages 24 input
-// samples on its way to the centre, over up to 0.46 of its distance from it,
-// and the average fades into the target.
-in vec2 uv;
-uniform vec4 c[16];
-uniform sampler2D Texture0;
-uniform sampler2D Texture1;
-out vec4 fragColor;
+// BlurTransition: Each pixel averages 24 input samples on its way to the centre, over up to 0.46 of
+// its distance from it, and the average fades into the target.
 
 void main() {
-  float p = c[0].x * 0.01;
+  float p = Progress * 0.01;
   vec2 stride = (uv - vec2(0.5)) * (0.02 * p);
   vec4 sum = vec4(0.0);
   for (int k = 0; k < 24; ++k) sum += texture(Texture0, uv - stride * float(k));

@@ -1,13 +1,8 @@
-#version 330 core
-// BoxBlur: a cross of five steps each way plus the centre counted four times,
-// averaged over 24. c[0].x BlurAmount; a step is 0.002 x BlurAmount of the picture.
-in vec2 uv;
-uniform vec4 c[16];
-uniform sampler2D Texture0;
-out vec4 fragColor;
+// BoxBlur: a cross of five steps each way plus the centre counted four times, averaged over 24; a
+// step is 0.002 x BlurAmount of the picture.
 
 void main() {
-  float s = 0.002 * c[0].x;
+  float s = 0.002 * BlurAmount;
   vec4 sum = texture(Texture0, uv) * 4.0;
   for (int k = 1; k <= 5; ++k) {
     float o = float(k) * s;

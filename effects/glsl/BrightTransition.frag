@@ -1,16 +1,10 @@
-#version 330 core
 // BrightTransition: the darkest of twelve neighbours spreads while the input
 // fades into the target. The neighbourhood's spacing grows with Progress.
-in vec2 uv;
-uniform vec4 c[16];  // c0.x Progress
-uniform sampler2D Texture0;
-uniform sampler2D Texture1;
-out vec4 fragColor;
 
 float key(vec4 s) { return s.r + 1.1 * s.g + 0.9 * s.b; }
 
 void main() {
-  float p = c[0].x * 0.01;
+  float p = Progress * 0.01;
   float s = p * 0.01;
   // The first sample (-1, -1) is kept unless a later one is strictly darker
   // and below 1; rows j = -1..2, columns i = -1..1, in that order.

@@ -1,16 +1,9 @@
-#version 330 core
 // DropTransition: each column of the input slides down by a noise amount while
 // it fades into the target; where the moved input is transparent the target shows.
-in vec2 uv;
-uniform vec4 c[16];  // c0.x Progress, c1.x randomSeed
-uniform sampler2D Texture0;
-uniform sampler2D Texture1;
-uniform sampler2D Texture2;  // clouds
-out vec4 fragColor;
 
 void main() {
-  float p = c[0].x * 0.01;
-  float n = texture(Texture2, vec2(0.2 * uv.x, c[1].x)).r;
+  float p = Progress * 0.01;
+  float n = texture(Texture2, vec2(0.2 * uv.x, RandomSeed)).r;
   vec2 q = vec2(uv.x, uv.y - n * p);
   bool inside = q.x >= 0.0 && q.x <= 1.0 && q.y >= 0.0 && q.y <= 1.0;
   vec4 a = inside ? texture(Texture0, q) : vec4(0.0);

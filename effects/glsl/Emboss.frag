@@ -1,14 +1,9 @@
-#version 330 core
-// Emboss: a grey relief from the difference of two diagonal neighbours.
-// c0.x amount, c1.x separation in thousandths of the picture.
-in vec2 uv;
-uniform vec4 c[16];
-uniform sampler2D Texture0;
-out vec4 fragColor;
+// Emboss: a grey relief from the difference of two diagonal neighbours. Width is the separation
+// in thousandths of the picture.
 
 void main() {
-  float amount = c[0].x;
-  vec2 d = vec2(0.001 * c[1].x);
+  float amount = Amount;
+  vec2 d = vec2(0.001 * Width);
   vec4 p = texture(Texture0, uv + d);
   vec4 m = texture(Texture0, uv - d);
   vec3 e = 0.5 + amount * (p.rgb - m.rgb);

@@ -1,7 +1,3 @@
-#version 330 core
-// Fill: c[0] the fill colour, written unchanged.
-in vec2 uv;
-uniform vec4 c[16];
-out vec4 fragColor;
+// Fill: the fill colour, written unchanged.
 
-void main() { fragColor = c[0]; }
+void main() { fragColor = Color; }

@@ -1,11 +1,6 @@
-#version 330 core
 // GaussianBlur, pass 1 (horizontal, from the input). c[0].x = width / BlurAmount,
 // so one step is BlurAmount pixels. Nineteen taps at -8..+10 steps; the weights
 // are deliberately asymmetric about the pixel. Tap positions clamp to 0..1.
-in vec2 uv;
-uniform vec4 c[16];
-uniform sampler2D Texture0;
-out vec4 fragColor;
 
 const float kWeight[19] = float[19](0.03887254, 0.043173481, 0.04736194, 0.051319249, 0.05492492,
                                    0.058062654, 0.060626529, 0.062526897, 0.063695587, 0.03887254,

@@ -1,10 +1,5 @@
-#version 330 core
 // GaussianBlur, pass 2 (vertical, from pass 1's result). c[0].x = height / BlurAmount.
 // Same taps and weights as pass 1, along y.
-in vec2 uv;
-uniform vec4 c[16];
-uniform sampler2D Texture0;
-out vec4 fragColor;
 
 const float kWeight[19] = float[19](0.03887254, 0.043173481, 0.04736194, 0.051319249, 0.05492492,
                                    0.058062654, 0.060626529, 0.062526897, 0.063695587, 0.03887254,

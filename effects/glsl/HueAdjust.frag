@@ -1,10 +1,5 @@
-#version 330 core
-// HueAdjust: c[0].x Hue offset. HSV round trip on the premultiplied colour;
-// the shifted hue is not wrapped before the sector is chosen.
-in vec2 uv;
-uniform vec4 c[16];
-uniform sampler2D Texture0;
-out vec4 fragColor;
+// HueAdjust: HSV round trip on the premultiplied colour; the shifted hue is not wrapped before the
+// sector is chosen.
 
 void main() {
   vec4 s = texture(Texture0, uv);
@@ -23,7 +18,7 @@ void main() {
     else
       h = 2.0 / 3.0 + d.g - d.r;
   }
-  float hs = h + 0.5 * c[0].x;
+  float hs = h + 0.5 * Hue;
   float i = floor(6.0 * hs);
   float f = 6.0 * hs - i;
   float v = mx;

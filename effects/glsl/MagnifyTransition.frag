@@ -1,15 +1,9 @@
-#version 330 core
 // MagnifyTransition: a disc about the centre grows, showing the target, and
 // squeezes the input into the ring between the disc and the picture's edge.
-in vec2 uv;
-uniform vec4 c[16];  // c0.x Progress, c1.xy CenterPoint
-uniform sampler2D Texture0;
-uniform sampler2D Texture1;
-out vec4 fragColor;
 
 void main() {
-  float p = c[0].x * 0.01;
-  vec2 center = c[1].xy;
+  float p = Progress * 0.01;
+  vec2 center = Center;
   vec2 v = uv - center;
   float len = length(v);
   // The centre itself has no direction; any unit vector keeps its colour finite.

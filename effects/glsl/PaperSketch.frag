@@ -1,10 +1,5 @@
-#version 330 core
-// PaperSketch: white where the red channel's four-neighbour Laplacian is
-// negative, the pixel's grey elsewhere. c0.x brush size in thousandths.
-in vec2 uv;
-uniform vec4 c[16];
-uniform sampler2D Texture0;
-out vec4 fragColor;
+// PaperSketch: white where the red channel's four-neighbour Laplacian is negative, the pixel's
+// grey elsewhere. BrushSize in thousandths.
 
 // Bilinear lookup with wrap-around, as the texture unit does it but in full
 // float precision: the sign of a small sum of samples picks the colour, and
@@ -23,7 +18,7 @@ vec4 Sample(vec2 q) {
 
 void main() {
   vec4 s = Sample(uv);
-  float d = 0.001 * c[0].x;
+  float d = 0.001 * BrushSize;
   float lap = Sample(uv + vec2(0.0, d)).r + Sample(uv + vec2(d, 0.0)).r +
               Sample(uv - vec2(d, 0.0)).r + Sample(uv - vec2(0.0, d)).r - 4.0 * s.r;
   float y = dot(s.rgb, vec3(0.3, 0.59, 0.11));

@@ -1,14 +1,9 @@
-#version 330 core
-// PencilStroke: white paper darkened by the red channel's four-neighbour
-// Laplacian. c0.x brush size in hundredths.
-in vec2 uv;
-uniform vec4 c[16];
-uniform sampler2D Texture0;
-out vec4 fragColor;
+// PencilStroke: white paper darkened by the red channel's four-neighbour Laplacian. BrushSize in
+// hundredths.
 
 void main() {
   vec4 s = texture(Texture0, uv);
-  float d = 0.01 * c[0].x;
+  float d = 0.01 * BrushSize;
   float lap = texture(Texture0, uv + vec2(0.0, d)).r + texture(Texture0, uv + vec2(d, 0.0)).r +
               texture(Texture0, uv - vec2(d, 0.0)).r + texture(Texture0, uv - vec2(0.0, d)).r -
               4.0 * s.r;

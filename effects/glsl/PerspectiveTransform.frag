@@ -1,11 +1,6 @@
-#version 330 core
 // PerspectiveTransform: c[2], c[3], c[4] are the rows of the inverse projective
 // mapping; c[4] gives the homogeneous weight. Dividing by a weight of exactly 1
 // changes nothing, so there is no branch for it.
-in vec2 uv;
-uniform vec4 c[16];
-uniform sampler2D Texture0;
-out vec4 fragColor;
 
 void main() {
   float w = uv.x * c[4].x + uv.y * c[4].y + c[4].z;

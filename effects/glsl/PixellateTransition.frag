@@ -1,14 +1,8 @@
-#version 330 core
 // PixellateTransition: the input coarsens into cells, cross-fades to the
 // target at the coarsest point, and the target sharpens again.
-in vec2 uv;
-uniform vec4 c[16];  // c0.x Progress
-uniform sampler2D Texture0;
-uniform sampler2D Texture1;
-out vec4 fragColor;
 
 void main() {
-  float p = c[0].x * 0.01;
+  float p = Progress * 0.01;
   float k = p < 0.5 ? 1.0 - 2.0 * p : 2.0 * p - 1.0;
   float cells = 1000.0 * k * k + 5.0;  // 1005 at both ends, 5 halfway
   vec2 q = floor(uv * cells + 0.5) / cells;

@@ -1,15 +1,8 @@
-#version 330 core
-// RippleTransition: c[0].x Progress (0..100). Rings about the centre move
-// outwards and displace both pictures along the radius: the input more and
-// more, the target less and less.
-in vec2 uv;
-uniform vec4 c[16];
-uniform sampler2D Texture0;
-uniform sampler2D Texture1;
-out vec4 fragColor;
+// RippleTransition: Rings about the centre move outwards and displace both pictures along the
+// radius: the input more and more, the target less and less.
 
 void main() {
-  float p = c[0].x * 0.01;
+  float p = Progress * 0.01;
   vec2 d = uv - vec2(0.5);
   float r = length(d);
   vec2 n = r > 0.0 ? d / r : vec2(0.0);  // the centre stays where it is

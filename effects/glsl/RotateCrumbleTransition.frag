@@ -1,13 +1,5 @@
-#version 330 core
-// RotateCrumbleTransition: c[0].x Progress (0..100), c[1].x RandomSeed.
-// Every pixel turns once, over the whole transition, about a pivot that noise
-// places within 0.1 of it, while the two pictures cross-fade.
-in vec2 uv;
-uniform vec4 c[16];
-uniform sampler2D Texture0;
-uniform sampler2D Texture1;
-uniform sampler2D Texture2;
-out vec4 fragColor;
+// RotateCrumbleTransition: Every pixel turns once, over the whole transition, about a pivot that
+// noise places within 0.1 of it, while the two pictures cross-fade.
 
 const float PI = 3.14159265;
 
@@ -26,8 +18,8 @@ vec4 Noise(vec2 q) {
 }
 
 void main() {
-  float p = c[0].x * 0.01;
-  vec4 nz = Noise(vec2(0.1 * uv.x, fract(0.1 * uv.y + min(c[1].x, 0.9))));
+  float p = Progress * 0.01;
+  vec4 nz = Noise(vec2(0.1 * uv.x, fract(0.1 * uv.y + min(RandomSeed, 0.9))));
   vec2 pivot = uv + 0.1 * (2.0 * nz.rg - 1.0);
   vec2 d = uv - pivot;
   float rho = length(d);

@@ -1,13 +1,6 @@
-#version 330 core
-// ShapeTransition: c[0].x Progress (0..100), c[1].x seed (bound by the filter).
-// A blob around the centre, its outline taken from noise by angle, grows until
-// it covers the corners (sqrt(2)/2 away) and shows the target inside.
-in vec2 uv;
-uniform vec4 c[16];
-uniform sampler2D Texture0;
-uniform sampler2D Texture1;
-uniform sampler2D Texture2;
-out vec4 fragColor;
+// ShapeTransition: c[1].x is the seed the filter binds. A blob around the centre, its outline
+// taken from noise by angle, grows until it covers the corners (sqrt(2)/2 away) and shows the
+// target inside.
 
 const float PI = 3.14159265;
 
@@ -26,7 +19,7 @@ vec4 Noise(vec2 q) {
 }
 
 void main() {
-  float p = c[0].x * 0.01;
+  float p = Progress * 0.01;
   vec2 d = uv - vec2(0.5);
   float r = length(d);
   float a = ((r > 0.0 ? atan(d.y, d.x) : 0.0) + PI) / (2.0 * PI);

@@ -1,18 +1,11 @@
-#version 330 core
-// SwirlTransition: c[0].x Progress (0..100), c[1].x Strength. The input turns
-// about the centre by Strength * r^2 * p radians; what comes from outside the
-// picture is transparent black. The result fades into the target.
-in vec2 uv;
-uniform vec4 c[16];
-uniform sampler2D Texture0;
-uniform sampler2D Texture1;
-out vec4 fragColor;
+// SwirlTransition: The input turns about the centre by Strength * r^2 * p radians; what comes from
+// outside the picture is transparent black. The result fades into the target.
 
 void main() {
-  float p = c[0].x * 0.01;
+  float p = Progress * 0.01;
   vec2 d = uv - vec2(0.5);
   float r = length(d);
-  float theta = (r > 0.0 ? atan(d.y, d.x) : 0.0) + c[1].x * r * r * p;
+  float theta = (r > 0.0 ? atan(d.y, d.x) : 0.0) + Strength * r * r * p;
   vec2 q = vec2(0.5) + r * vec2(cos(theta), sin(theta));
   bool inside = all(greaterThanEqual(q, vec2(0.0))) && all(lessThanEqual(q, vec2(1.0)));
   vec4 a = inside ? texture(Texture0, q) : vec4(0.0);

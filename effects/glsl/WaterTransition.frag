@@ -1,13 +1,5 @@
-#version 330 core
-// WaterTransition: c[0].x Progress (0..100), c[1].x RandomSeed. The input is
-// displaced by noise, more as the transition runs, and fades into the target;
-// where the displaced input is fully transparent the target shows at once.
-in vec2 uv;
-uniform vec4 c[16];
-uniform sampler2D Texture0;
-uniform sampler2D Texture1;
-uniform sampler2D Texture2;
-out vec4 fragColor;
+// WaterTransition: The input is displaced by noise, more as the transition runs, and fades into the
+// target; where the displaced input is fully transparent the target shows at once.
 
 // Bilinear, wrapping noise lookup in full precision: the noise is scaled up
 // across the picture, where the sampler's 8-bit filtering would show.
@@ -24,8 +16,8 @@ vec4 Noise(vec2 q) {
 }
 
 void main() {
-  float p = c[0].x * 0.01;
-  vec4 nz = Noise(vec2(0.1 * uv.x, fract(0.1 * uv.y + min(c[1].x, 0.9))));
+  float p = Progress * 0.01;
+  vec4 nz = Noise(vec2(0.1 * uv.x, fract(0.1 * uv.y + min(RandomSeed, 0.9))));
   vec2 q = fract(uv + p * (2.0 * nz.rg - 1.0));
   vec4 a = texture(Texture0, q);
   vec4 t = texture(Texture1, uv);

@@ -1,14 +1,6 @@
-#version 330 core
-// WiggleTransition: c[0].x Progress (0..100), c[1].x seed (bound by the filter).
-// Both pictures are pushed in and out along the radius by noise read around the
-// centre; the input's wobble grows to full strength by 30 %, the target's dies
-// away from 70 %.
-in vec2 uv;
-uniform vec4 c[16];
-uniform sampler2D Texture0;
-uniform sampler2D Texture1;
-uniform sampler2D Texture2;
-out vec4 fragColor;
+// WiggleTransition: c[1].x is the seed the filter binds. Both pictures are pushed in and out
+// along the radius by noise read around the centre; the input's wobble grows to full strength by
+// 30 %, the target's dies away from 70 %.
 
 const float PI = 3.14159265;
 
@@ -27,7 +19,7 @@ vec4 Noise(vec2 q) {
 }
 
 void main() {
-  float p = c[0].x * 0.01;
+  float p = Progress * 0.01;
   vec2 d = uv - vec2(0.5);
   float r = length(d);
   // The centre itself has no direction; any angle serves there.

@@ -1,11 +1,6 @@
-#version 330 core
 // Wrap: c[0..3].x left curve, c[4..7].x right curve (start, control 1, control 2,
 // end), cubic Bezier curves over v. Each row's span between them shows the whole
 // row. Drawn over the framed input, so the span's ends fade into transparency.
-in vec2 uv;
-uniform vec4 c[16];
-uniform sampler2D Texture0;
-out vec4 fragColor;
 
 float Bezier(float t, float p0, float p1, float p2, float p3) {
   float s = 1.0 - t;
@@ -14,8 +9,8 @@ float Bezier(float t, float p0, float p1, float p2, float p3) {
 
 void main() {
   float t = uv.y;
-  float left = Bezier(t, c[0].x, c[1].x, c[2].x, c[3].x);
-  float right = Bezier(t, c[4].x, c[5].x, c[6].x, c[7].x);
+  float left = Bezier(t, LeftStart, LeftControl1, LeftControl2, LeftEnd);
+  float right = Bezier(t, RightStart, RightControl1, RightControl2, RightEnd);
   float span = right - left;
   // Where the curves meet or cross the span has no width and shows nothing.
   bool inside = span > 0.0 && left <= uv.x && uv.x <= right;

@@ -2,18 +2,26 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QBuffer>
+#include <QCollator>
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QMimeDatabase>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -172,6 +180,18 @@ QSize FitMemory(QSize size, qint64 limit) {
   return s;
 }
 
+bool IsOneBit(QImage::Format Format) {
+  return Format == QImage::Format_Mono || Format == QImage::Format_MonoLSB;
+}
+
+// Qt scales a one-bit picture into black and white, whatever its two colours
+// are: it is scaled from eight bits a pixel instead.
+QImage ScaleOneBit(const QImage& Image, QSize Target) {
+  if (Image.size() == Target) return Image;
+  return Image.convertToFormat(QImage::Format_Indexed8)
+      .scaled(Target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 }  // namespace
 
 QString DecodeFileName(QByteArrayView Native) {
@@ -251,18 +271,110 @@ QStringList ListFolderFiles(const QString& Folder) {
     files << DecodeFileName(full);
   }
   ::closedir(dir);
+  SortNaturally(files);
   return files;
 }
 
-std::unique_ptr<QFile> OpenFileForReading(const QString& FileName) {
-  const int fd = ::open(EncodeFileName(FileName).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+void SortNaturally(QStringList& Names) {
+  // Numeric mode needs a real locale; the C locale compares bytes.
+  QCollator collator{QLocale(QLocale::English, QLocale::UnitedStates)};
+  collator.setNumericMode(true);
+  collator.setCaseSensitivity(Qt::CaseInsensitive);
+  // One sort key per name: comparing keys is much cheaper than comparing names.
+  std::vector<QCollatorSortKey> keys;
+  keys.reserve(size_t(Names.size()));
+  for (const QString& name : Names) keys.push_back(collator.sortKey(name));
+  std::vector<qsizetype> order(size_t(Names.size()));
+  std::iota(order.begin(), order.end(), 0);
+  // Equal under the collator (case only): byte order keeps the result stable.
+  std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+    const int c = keys[size_t(a)].compare(keys[size_t(b)]);
+    return c != 0 ? c < 0 : Names[a] < Names[b];
+  });
+  QStringList sorted;
+  sorted.reserve(Names.size());
+  for (qsizetype i : order) sorted << Names[i];
+  Names = std::move(sorted);
+}
+
+std::unique_ptr<QFile> OpenFileForReading(const QString& FileName, QString* Error) {
+  auto fail = [Error](const char* reason) {
+    if (Error) *Error = QString::fromUtf8(reason);
+    return nullptr;
+  };
+  // Non-blocking, so opening a named pipe returns at once instead of waiting
+  // for a writer; it is refused below with every other kind of non-file.
+  const int fd = ::open(EncodeFileName(FileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file");
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto file = std::make_unique<QFile>();
   if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
-    return nullptr;
+    return fail("cannot open the file");
   }
   return file;
+}
+
+QByteArray ReadFileHead(QFile& File, qint64 MaxBytes) {
+  return File.read(std::clamp<qint64>(File.size(), 0, MaxBytes));
+}
+
+void LowerThreadPriority() {
+  // Linux keeps a nice value per thread; 10 leaves the UI most of a shared core.
+  thread_local bool lowered = false;
+  if (lowered) return;
+  lowered = true;
+  ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
+}
+
+namespace {
+
+TvxMediaKind KindOfMime(const QMimeType& Mime) {
+  static const QList<QByteArray> pictures = QImageReader::supportedMimeTypes();
+  auto is = [&Mime](auto&& test) {
+    if (test(Mime.name())) return true;
+    for (const QString& name : Mime.allAncestors() + Mime.aliases())
+      if (test(name)) return true;
+    return false;
+  };
+  if (is([](const QString& n) { return pictures.contains(n.toLatin1()); })) return TvxMediaKind::Picture;
+  // Containers that hold video under other names.
+  static const QStringList videoContainers{"application/ogg", "application/vnd.rn-realmedia",
+                                           "application/vnd.ms-asf", "application/x-matroska",
+                                           "application/mxf"};
+  if (is([](const QString& n) { return n.startsWith(QLatin1String("video/")) || videoContainers.contains(n); }))
+    return TvxMediaKind::Video;
+  return TvxMediaKind::None;
+}
+
+}  // namespace
+
+TvxMediaKind MediaKindOf(const QString& FileName) {
+  std::unique_ptr<QFile> file = OpenFileForReading(FileName);
+  if (!file) return TvxMediaKind::None;
+  const QByteArray head = ReadFileHead(*file, 4096);
+  const QMimeDatabase db;
+  const TvxMediaKind byContent = KindOfMime(db.mimeTypeForData(head));
+  if (byContent != TvxMediaKind::None) return byContent;
+  return KindOfMime(db.mimeTypeForFile(FileName, QMimeDatabase::MatchExtension));
+}
+
+QString AbsoluteFileName(const QString& FileName) {
+  if (FileName.isEmpty()) return FileName;
+  QString name = FileName;
+  if (!name.startsWith(QLatin1Char('/'))) {
+    char* cwd = ::getcwd(nullptr, 0);
+    if (cwd) {
+      name = DecodeFileName(cwd) + QLatin1Char('/') + name;
+      ::free(cwd);
+    }
+  }
+  return QDir::cleanPath(name);
 }
 
 QByteArray FileUri(const QString& FileName) {
@@ -280,16 +392,13 @@ QByteArray FileUri(const QString& FileName) {
 
 TvxPictureResult LoadPicture(const QString& FileName, QSize MaxSize, qint64 MemoryLimit) {
   TvxPictureResult result;
-  std::unique_ptr<QFile> file = OpenFileForReading(FileName);
-  if (!file) {
-    result.Error = QStringLiteral("cannot open the file");
-    return result;
-  }
+  std::unique_ptr<QFile> file = OpenFileForReading(FileName, &result.Error);
+  if (!file) return result;
   if (file->size() > PictureFileLimit) {
     result.Error = QStringLiteral("the file is too large");
     return result;
   }
-  const QByteArray data = file->readAll();
+  const QByteArray data = ReadFileHead(*file, PictureFileLimit);
   file.reset();
   return DecodePicture(data, MaxSize, MemoryLimit);
 }
@@ -326,12 +435,14 @@ TvxPictureResult DecodePicture(const QByteArray& Data, QSize MaxSize, qint64 Mem
   const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
   const QSize box = turned ? MaxSize.transposed() : MaxSize;
   const QSize target = FitMemory(FitWithin(raw, box), MemoryLimit);
-  if (target != raw) reader.setScaledSize(target);
+  const bool oneBit = IsOneBit(reader.imageFormat());
+  if (target != raw && !oneBit) reader.setScaledSize(target);
   QImage image;
   if (!reader.read(&image) || image.isNull()) {
     result.Error = reader.errorString();
     return result;
   }
+  if (oneBit) image = ScaleOneBit(image, turned ? target.transposed() : target);
   result.FullSize = turned ? raw.transposed() : raw;
   // A GIF's logical screen can be larger than the size its decoder announced;
   // the bounds hold all the same.

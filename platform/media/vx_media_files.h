@@ -39,13 +39,36 @@ bool ExtensionOccursIn(const QString& FileName, const QString& List);
 inline const QString StripPictureList = QStringLiteral("*.bmp;*.jpg;*.jpeg;*.png;*.tif;*.tiff;*.gif;*.ico;*.webp");
 inline const QString PictureList = QStringLiteral("*.bmp;*.jpg;*.jpeg;*.png;*.tif;*.tiff;*.gif;*.webp");
 
-// Full names of the regular files in Folder (symbolic links followed), in the
-// order the file system lists them, without recursing. Empty when the folder
-// cannot be read.
+// Full names of the regular files in Folder (symbolic links followed), in
+// natural name order ("p2" before "p10"), without recursing. Empty when the
+// folder cannot be read.
 QStringList ListFolderFiles(const QString& Folder);
 
-// Opens a file for reading by its (possibly non-UTF-8) name; null on failure.
-std::unique_ptr<QFile> OpenFileForReading(const QString& FileName);
+// Sorts names as people read them: digit runs by value, case ignored.
+void SortNaturally(QStringList& Names);
+
+// Opens a regular file for reading by its (possibly non-UTF-8) name; null on
+// failure, with the reason in Error when given. Never waits: a named pipe,
+// device or socket is refused, whatever its name. Read at most size() bytes:
+// the size found on opening bounds every read.
+std::unique_ptr<QFile> OpenFileForReading(const QString& FileName, QString* Error = nullptr);
+
+// At most MaxBytes from the start of a file opened by OpenFileForReading.
+QByteArray ReadFileHead(QFile& File, qint64 MaxBytes);
+
+// Background work (scans, thumbnails) yields to the UI thread on a busy
+// machine: the calling thread's nice value is raised once.
+void LowerThreadPriority();
+
+enum class TvxMediaKind { None, Picture, Video };
+
+// Picture or video, told by the file's first bytes; the name decides only
+// when the bytes say neither (an empty or damaged file). None for anything
+// else, and for whatever is not a readable regular file.
+TvxMediaKind MediaKindOf(const QString& FileName);
+
+// The name made absolute and clean, its bytes kept: one file, one name.
+QString AbsoluteFileName(const QString& FileName);
 
 // A file URL for GStreamer and Qt Multimedia that keeps the name's bytes.
 QByteArray FileUri(const QString& FileName);

@@ -204,6 +204,9 @@ GstBusSyncReply TvxExternalVideoEngine::BusSync(GstBus*, GstMessage* Message, gp
     default:
       break;
   }
+  // A sync handler that drops a message owns it; a message left alive keeps
+  // its source, and with it the whole pipeline, its threads and sockets.
+  gst_message_unref(Message);
   return GST_BUS_DROP;
 }
 

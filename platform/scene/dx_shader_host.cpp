@@ -7,9 +7,7 @@
 
 #include <memory>
 
-#include "shader/fx_shader.h"
-#include "shader/fx_shader_cpu.h"
-#include "shader/fx_shader_gl.h"
+#include "shader/fx_devices.h"
 
 namespace {
 // The device's own context and surface; they live as long as the device.
@@ -68,7 +66,7 @@ void PrepareSceneApplication() {
 std::string CreateSceneShaderDevice(int width, int height, const std::string& preferred) {
   DestroySceneShaderDevice();
   if (preferred != "cpu" && MakeHostContext()) {
-    ShaderDevice = CreateShaderDeviceGLHosted(width, height, [] {
+    ShaderDevice = MakeShaderDevice("gl", width, height, [] {
       THost& host = Host();
       if (host.Context && QOpenGLContext::currentContext() != host.Context.get())
         host.Context->makeCurrent(host.Surface.get());
@@ -77,7 +75,7 @@ std::string CreateSceneShaderDevice(int width, int height, const std::string& pr
     DropHostContext();
   }
   if (preferred == "gl") return "";
-  ShaderDevice = std::make_unique<TfxShaderDeviceCPU>(width, height);
+  ShaderDevice = MakeShaderDevice("cpu", width, height);
   return "cpu";
 }
 

@@ -163,6 +163,28 @@ TEST_F(ImageFX, RoundTripsClampAndRoundPoints) {
   EXPECT_FLOAT_EQ(key.ColorKey(), -1);
 }
 
+// Callers that know only a value's name reach points and the target through
+// the base class; a name of another kind, or none, sets nothing.
+TEST_F(ImageFX, PointsAndTargetSetByValueName) {
+  TvxSlideTransitionEffect slide(&Owner);
+  TvxImageFXEffect& base = slide;
+  EXPECT_TRUE(base.SetPointByName("slideamount", {7, -9}));
+  EXPECT_EQ(slide.SlideAmount(), vxPoint(7, -9));
+  TvxBitmap target(2, 2);
+  EXPECT_TRUE(base.SetBitmapByName("Target", &target));
+  EXPECT_EQ(slide.Target(), &target);
+  EXPECT_FALSE(base.SetPointByName("Progress", {1, 1}));  // a float
+  EXPECT_FALSE(base.SetPointByName("Center", {1, 1}));    // not a value of this filter
+  EXPECT_FALSE(base.SetBitmapByName("SlideAmount", nullptr));
+  EXPECT_FLOAT_EQ(slide.Progress(), 30);
+  EXPECT_EQ(slide.Target(), &target);
+
+  TvxRippleEffect ripple(&Owner);
+  EXPECT_FALSE(ripple.SetBitmapByName("Target", &target));
+  EXPECT_TRUE(ripple.SetPointByName("Center", {3, 4}));
+  EXPECT_EQ(ripple.Center(), vxPoint(3, 4));
+}
+
 TEST_F(ImageFX, WritesReRenderTheOwner) {
   TvxRippleEffect ripple(&Owner);
   Owner.SetSize(8, 8);

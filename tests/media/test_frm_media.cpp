@@ -2,7 +2,10 @@
 // items, both engines playing into the layer, the playback bar, bad files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QAction>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QDropEvent>
@@ -41,6 +44,10 @@ class FrmMedia : public ::testing::Test {
   void TearDown() override { View.reset(); }
 
   QSize Shown() const { return QSize(View->imgView->Bitmap().Width(), View->imgView->Bitmap().Height()); }
+  // Adding looks at files off the UI thread: waits for the items to arrive.
+  bool WaitItems(int count, int ms = 5000) {
+    return WaitFor([&] { return !View->ScanningMedia() && View->imgThumbs->Count() == count; }, ms);
+  }
   bool WaitShown(QSize size, int ms = 5000) {
     return WaitFor([&] { return !View->ShowingImage() && Shown() == size; }, ms);
   }
@@ -83,6 +90,7 @@ class FrmMedia : public ::testing::Test {
 TEST_F(FrmMedia, FirstFileSelectsAndShowsLaterOnesOnlyAppend) {
   EXPECT_FALSE(View->pnThumbs->isVisible());
   View->AddFile(F().Picture);  // 64 x 48
+  ASSERT_TRUE(WaitItems(1));
   EXPECT_EQ(Reports, 1);
   EXPECT_EQ(View->imgThumbs->ItemIndex(), 0);
   EXPECT_TRUE(View->pnThumbs->isVisible());
@@ -91,8 +99,8 @@ TEST_F(FrmMedia, FirstFileSelectsAndShowsLaterOnesOnlyAppend) {
   ASSERT_TRUE(WaitShown(QSize(64, 48)));
 
   View->AddFile(CopyAs(F().Picture, "second.png"));
-  View->AddFile(CopyAs(F().Clip, "clip.mp4"));  // not a strip picture: skipped
-  EXPECT_EQ(View->imgThumbs->Count(), 2);
+  View->AddFile(CopyAs(F().Clip, "clip.mp4"));  // videos have their item too
+  ASSERT_TRUE(WaitItems(3));
   EXPECT_EQ(View->imgThumbs->ItemIndex(), 0);
   EXPECT_EQ(Reports, 1);
 
@@ -100,24 +108,74 @@ TEST_F(FrmMedia, FirstFileSelectsAndShowsLaterOnesOnlyAppend) {
   View->imgThumbs->SetItemIndex(0);
   EXPECT_EQ(Reports, 1);
   // Thumbnails arrive in the background.
-  EXPECT_TRUE(WaitFor([&] { return View->imgThumbs->ItemImage(1)->Bitmap().Width() == 64; }, 5000));
+  EXPECT_TRUE(WaitFor([&] { return View->imgThumbs->ItemPicture(1).width() == 64; }, 5000));
+  EXPECT_TRUE(WaitFor([&] { return View->imgThumbs->ItemPicture(2).width() == 128; }, 8000));
+
+  // A file already in the strip is picked, not added again (by any name).
+  View->AddFile(Dir.path() + "/./second.png");
+  ASSERT_TRUE(WaitFor([&] { return View->imgThumbs->ItemIndex() == 1; }, 5000));
+  EXPECT_EQ(View->imgThumbs->Count(), 3);
 }
 
-TEST_F(FrmMedia, FolderSelectsInsideTheBatchWithoutAReport) {
-  CopyAs(F().Picture, "a.png");
-  CopyAs(F().Picture, "b.JPG");  // a PNG under a JPEG name still counts by its name
-  CopyAs(F().Clip, "c.mp4");
-  QDir(Dir.path()).mkdir("sub.png");
-  View->AddFolder(Dir.path());
-  EXPECT_EQ(View->imgThumbs->Count(), 2);
-  EXPECT_EQ(View->imgThumbs->ItemIndex(), 0);
-  EXPECT_EQ(Reports, 0);
-  EXPECT_FALSE(View->pnThumbs->isVisible());
-  QTest::qWait(200);
-  EXPECT_EQ(Shown(), DefaultSize);
-  // With more than one item a further file does not report either.
-  View->AddFile(F().Picture);
-  EXPECT_EQ(Reports, 0);
+// A folder on an empty library, from the menu or dropped: its pictures and
+// videos in natural name order, told by their bytes, the first one shown.
+TEST_F(FrmMedia, FolderOnAnEmptyLibraryShowsItsFirstItem) {
+  for (bool dropped : {false, true}) {
+    SCOPED_TRACE(dropped ? "dropped" : "menu");
+    QTemporaryDir folder;
+    auto copy = [&](const QString& from, const char* name) { QFile::copy(from, folder.filePath(name)); };
+    copy(F().Picture, "p10.png");
+    copy(F().Picture, "p2.png");
+    copy(F().Picture, "b.JPG");
+    copy(F().Clip, "c.mp4");
+    copy(F().Clip, "d.jpg");  // a video under a picture's name
+    QFile notes(folder.filePath("notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly) && notes.write("not media") > 0);
+    notes.close();
+    QDir(folder.path()).mkdir("sub.png");
+    if (dropped)
+      Drop({folder.path()});
+    else
+      View->AddFolder(folder.path());
+    ASSERT_TRUE(WaitItems(5));
+    QStringList names;
+    for (int i = 0; i < 5; ++i) names << QFileInfo(View->imgThumbs->ItemFileName(i)).fileName();
+    EXPECT_EQ(names, (QStringList{"b.JPG", "c.mp4", "d.jpg", "p2.png", "p10.png"}));
+    EXPECT_EQ(View->imgThumbs->ItemIndex(), 0);
+    EXPECT_EQ(Reports, 1);
+    EXPECT_TRUE(View->pnThumbs->isVisible());
+    EXPECT_TRUE(WaitShown(QSize(64, 48)));
+    // d.jpg plays as the video it is.
+    View->imgThumbs->SetItemIndex(2);
+    EXPECT_TRUE(View->pnMovie->isVisible());
+    // Start again with an empty library.
+    View.reset();
+    SetUp();
+    Reports = 0;
+  }
+}
+
+// Names that are no regular files never reach a reader: nothing waits, the
+// person is told, and the window closes at once.
+TEST_F(FrmMedia, PipesAndDevicesAreRefused) {
+  const QString fifo = Dir.path() + "/pipe.jpg", zero = Dir.path() + "/zero.jpg";
+  ASSERT_EQ(::mkfifo(EncodeFileName(fifo).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link("/dev/zero", zero));
+  CopyAs(F().Picture, "real.png");
+  QStringList errors;
+  vxSetErrorHandler([&](const QString& m) { errors << m; });
+  View->AddFile(fifo);
+  View->AddFile(zero);
+  Drop({fifo});
+  View->AddFolder(Dir.path());  // only real.png
+  ASSERT_TRUE(WaitItems(1));
+  EXPECT_EQ(errors.size(), 3) << qPrintable(errors.join("\n"));
+  EXPECT_EQ(View->OpenPaths({fifo, zero}), (QStringList{fifo, zero}));
+  vxSetErrorHandler(nullptr);
+  QElapsedTimer closing;
+  closing.start();
+  View.reset();
+  EXPECT_LT(closing.elapsed(), 5000);
 }
 
 TEST_F(FrmMedia, DropsAddPicturesAndVideosAndIgnoreText) {
@@ -129,24 +187,26 @@ TEST_F(FrmMedia, DropsAddPicturesAndVideosAndIgnoreText) {
   const QString big = Dir.path() + "/big.PNG";
   QImage(200, 100, QImage::Format_RGB32).save(big, "PNG");
   Drop({big, F().Picture});
-  EXPECT_EQ(View->imgThumbs->Count(), 2);
+  ASSERT_TRUE(WaitItems(2));
   EXPECT_EQ(Reports, 1);
   ASSERT_TRUE(WaitShown(QSize(200, 100)));
 
-  // ".ico" and no extension are videos when dropped; a name that is not
-  // UTF-8 keeps its bytes.
+  // Videos by their bytes, whatever their names; a name that is not UTF-8
+  // keeps its bytes.
   Drop({CopyAs(F().Clip, "clip.ico"), CopyAs(F().Clip, "noextension"), F().ClipOddName});
-  ASSERT_EQ(View->imgThumbs->Count(), 5);
+  ASSERT_TRUE(WaitItems(5));
   EXPECT_EQ(View->imgThumbs->ItemFileName(4), F().ClipOddName);
-  // Their first frames replace the placeholders (100 x 75 for a 4:3 video).
+  EXPECT_EQ(View->imgThumbs->ItemIndex(), 0);  // a library with items keeps its selection
+  // Their first frames replace the placeholders (128 x 96 for a 4:3 video).
   EXPECT_TRUE(WaitFor([&] {
-    return View->imgThumbs->ItemImage(4)->Bitmap().Width() == 100 &&
-           qRed(View->imgThumbs->ItemImage(4)->Bitmap().ToImage().pixel(20, 15)) > 200;
+    const QImage thumb = View->imgThumbs->ItemPicture(4);
+    return thumb.width() == 128 && qRed(thumb.pixel(20, 15)) > 200;
   }, 8000));
 }
 
 TEST_F(FrmMedia, InternalEngineThroughTheWindow) {
   Drop({F().Clip});  // the first item: picking it plays it
+  ASSERT_TRUE(WaitItems(1));
   EXPECT_TRUE(View->pnMovie->isVisible());
   EXPECT_TRUE(View->ImageEnView1->isVisible());
   EXPECT_FLOAT_EQ(View->VolumeBar->Max(), 65535);
@@ -158,7 +218,7 @@ TEST_F(FrmMedia, InternalEngineThroughTheWindow) {
 
   // A drop while it plays: the video holds, the picture is appended, and it plays on.
   Drop({F().Picture});
-  EXPECT_EQ(View->imgThumbs->Count(), 2);
+  ASSERT_TRUE(WaitItems(2));
   EXPECT_EQ(View->imgThumbs->ItemIndex(), 0);
   EXPECT_EQ(View->InternalVideo().State(), vsRunning);
 
@@ -192,6 +252,7 @@ TEST_F(FrmMedia, ExternalEngineThroughTheWindow) {
   View->E1->trigger();
   EXPECT_FALSE(View->InternalEngine());
   Drop({F().Clip});
+  ASSERT_TRUE(WaitItems(1));
   EXPECT_TRUE(View->VideoWindow1->isVisible());
   EXPECT_FLOAT_EQ(View->VolumeBar->Max(), 1);
   EXPECT_TRUE(View->Timer1->isActive());
@@ -226,6 +287,7 @@ TEST_F(FrmMedia, BadFilesAreReportedAndNeverShownAsTheOneBefore) {
   const QString gone = CopyAs(F().Picture, "gone.png");
   const QString files[] = {F().TruncatedJpeg, F().TruncatedPng, F().EmptyFile, F().TextAsJpeg, gone};
   for (const QString& file : files) View->AddFile(file);
+  ASSERT_TRUE(WaitItems(6));
   QFile::remove(gone);
   // A picture that cannot be read is said so, and the one before does not
   // stay on screen as if it were this one.
@@ -243,8 +305,7 @@ TEST_F(FrmMedia, BadFilesAreReportedAndNeverShownAsTheOneBefore) {
   }
   View->imgThumbs->SetItemIndex(0);
   ASSERT_TRUE(WaitShown(QSize(64, 48)));
-  // Videos that cannot play stop: the internal engine says why in the error
-  // box, the external one says nothing.
+  // Videos that cannot play stop, and either engine says why in the error box.
   const QString videos[] = {F().AudioOnly, F().CorruptMp4, F().MissingCodec};
   View->InternalVideo().StartTimeoutMs = 2000;
   View->ExternalVideo().StartTimeoutMs = 2000;
@@ -253,16 +314,13 @@ TEST_F(FrmMedia, BadFilesAreReportedAndNeverShownAsTheOneBefore) {
     errors.clear();
     for (const QString& video : videos) {
       const qsizetype before = errors.size();
-      View->AddFile(F().Picture);  // picked in between, so each video is a new pick
-      View->imgThumbs->SetItemIndex(View->imgThumbs->Count() - 1);
+      View->imgThumbs->SetItemIndex(0);  // picked in between, so each video is a new pick
       Drop({video});
-      View->imgThumbs->SetItemIndex(View->imgThumbs->Count() - 1);
-      if (View->InternalEngine())
-        EXPECT_TRUE(WaitFor([&] { return errors.size() > before; }, 4000)) << qPrintable(video);
-      else
-        QTest::qWait(300);
+      ASSERT_TRUE(WaitFor([&] { return View->imgThumbs->IndexOf(video) >= 0 && !View->ScanningMedia(); }, 5000));
+      View->imgThumbs->SetItemIndex(View->imgThumbs->IndexOf(video));
+      EXPECT_TRUE(WaitFor([&] { return errors.size() > before; }, 4000)) << qPrintable(video);
     }
-    EXPECT_EQ(errors.size(), View->InternalEngine() ? 3 : 0) << qPrintable(errors.join("\n"));
+    EXPECT_EQ(errors.size(), 3) << qPrintable(errors.join("\n"));
     for (const QString& e : errors) EXPECT_TRUE(e.startsWith(QString::fromUtf8("Não foi possível")));
   }
   vxSetErrorHandler(nullptr);
@@ -305,12 +363,18 @@ TEST_F(FrmMedia, DialogsAddWhatIsChosenAndNothingWhenCancelled) {
 
 TEST_F(FrmMedia, CommandLinePathsAreAddedAndTheFirstShown) {
   CopyAs(F().Picture, "a.png");
+  const QString webp = Dir.path() + "/still.webp";
+  QImage(40, 30, QImage::Format_RGB32).save(webp, "WEBP");
   const QStringList failed = View->OpenPaths({Dir.path() + "/no-such-file.png", Dir.path(), F().Clip});
   EXPECT_EQ(failed, QStringList{Dir.path() + "/no-such-file.png"});
-  EXPECT_EQ(View->imgThumbs->Count(), 2);
+  ASSERT_TRUE(WaitItems(3));
   EXPECT_EQ(View->imgThumbs->ItemIndex(), 0);
   EXPECT_TRUE(View->pnThumbs->isVisible());
   EXPECT_TRUE(WaitShown(QSize(64, 48)));
+  // A picture in a format the old name lists did not know is shown as one.
+  View->imgThumbs->SetItemIndex(View->imgThumbs->IndexOf(webp));
+  EXPECT_FALSE(View->pnMovie->isVisible());
+  EXPECT_TRUE(WaitShown(QSize(40, 30)));
 }
 
 int main(int argc, char** argv) {

@@ -5,7 +5,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <future>
 #include <fstream>
 
 #include "media_test_support.h"
@@ -94,7 +97,6 @@ TEST(FileNames, FolderListsFilesOnlyAndOddNamesLoad) {
     out.write(png.constData(), png.size());
   }
   QStringList files = ListFolderFiles(dir.path());
-  files.sort();
   ASSERT_EQ(files.size(), 2);  // the folder named sub.png is skipped
   EXPECT_EQ(files[0], dir.path() + "/a.png");
   EXPECT_EQ(files[1], odd);
@@ -223,6 +225,80 @@ TEST(LoadPicture, JpegCheckIgnoresDataAfterTheEnd) {
   const QByteArray trailer(kTrailer, sizeof kTrailer - 1);
   EXPECT_FALSE(LoadPicture(WriteTemp(dir, "trailer.jpg", jpeg + trailer)).Picture.isNull());
   EXPECT_TRUE(LoadPicture(WriteTemp(dir, "cut.jpg", jpeg.left(jpeg.size() - 10))).Picture.isNull());
+}
+
+TEST(FileNames, FolderListsInNaturalNameOrder) {
+  QTemporaryDir dir;
+  for (const char* name : {"p10.png", "p2.png", "P1.png", "p1b.png", "a.png"}) std::ofstream(dir.filePath(name).toStdString()) << "x";
+  QStringList names;
+  for (const QString& f : ListFolderFiles(dir.path())) names << f.section('/', -1);
+  EXPECT_EQ(names, (QStringList{"a.png", "P1.png", "p1b.png", "p2.png", "p10.png"}));
+}
+
+// Names that promise a picture but are no regular file: a named pipe without a
+// writer, a link to an endless device, a folder. Nothing waits, nothing reads.
+TEST(HostileFiles, OnlyRegularFilesAreOpened) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("pipe.jpg"), zero = dir.filePath("zero.jpg"), folder = dir.filePath("dir.png");
+  ASSERT_EQ(::mkfifo(EncodeFileName(fifo).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link("/dev/zero", zero));
+  ASSERT_TRUE(QDir().mkdir(folder));
+  for (const QString& name : {fifo, zero, folder}) {
+    SCOPED_TRACE(name.toStdString());
+    auto checks = std::async(std::launch::async, [name] {
+      QString error;
+      const bool opened = OpenFileForReading(name, &error) != nullptr;
+      const TvxPictureResult picture = LoadPicture(name, QSize(100, 100));
+      return std::tuple(opened, error, picture.Picture.isNull(), picture.Error, MediaKindOf(name));
+    });
+    if (checks.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      QFile writer(fifo);  // releases an open stuck on the pipe
+      writer.open(QIODevice::WriteOnly);
+      FAIL() << "opening waited";
+    }
+    const auto [opened, error, noPicture, pictureError, kind] = checks.get();
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(noPicture);
+    EXPECT_FALSE(pictureError.isEmpty());
+    EXPECT_EQ(kind, TvxMediaKind::None);
+  }
+}
+
+TEST(MediaKind, ToldByContentThenByName) {
+  MEDIA_FIXTURES_OR_SKIP();
+  const TMediaFixtures& f = MediaFixtures();
+  QTemporaryDir dir;
+  auto copy = [&](const QString& from, const char* name) {
+    const QString to = dir.filePath(name);
+    QFile::copy(from, to);
+    return to;
+  };
+  const QString webp = dir.filePath("still.webp");
+  QImage(8, 8, QImage::Format_RGB32).save(webp, "WEBP");
+  std::ofstream(dir.filePath("notes.txt").toStdString()) << "some notes";
+  const struct {
+    QString File;
+    TvxMediaKind Kind;
+  } cases[] = {
+      {f.Picture, TvxMediaKind::Picture},
+      {webp, TvxMediaKind::Picture},
+      {copy(f.Picture, "picture.mp4"), TvxMediaKind::Picture},   // the bytes win over the name
+      {copy(f.Clip, "clip.jpg"), TvxMediaKind::Video},
+      {copy(f.Clip, "noextension"), TvxMediaKind::Video},
+      {f.ClipOddName, TvxMediaKind::Video},
+      {f.TextAsJpeg, TvxMediaKind::Picture},                     // the bytes say nothing: the name decides
+      {f.EmptyFile, TvxMediaKind::Picture},
+      {dir.filePath("notes.txt"), TvxMediaKind::None},
+      {f.Missing, TvxMediaKind::None},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MediaKindOf(c.File), c.Kind) << qPrintable(c.File);
+}
+
+TEST(FileNames, AbsoluteNamesAreCleanAndKeepTheirBytes) {
+  const QString odd = DecodeFileName("/a/./b/../caf\xe9.png");
+  EXPECT_EQ(EncodeFileName(AbsoluteFileName(odd)), QByteArray("/a/caf\xe9.png"));
+  EXPECT_EQ(AbsoluteFileName("x.png"), QDir::currentPath() + "/x.png");
 }
 
 // Found by fuzz_picture: a GIF whose logical screen (2057x7) is wider than the

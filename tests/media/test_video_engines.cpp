@@ -179,6 +179,29 @@ TEST_P(VideoEngine, BadFilesStopCleanly) {
   }
 }
 
+// Opening, playing and dropping a video again and again leaves no file
+// descriptors behind, whether the file plays or fails.
+TEST_P(VideoEngine, RepeatedOpensLeakNoFiles) {
+  auto openFiles = [] { return QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size(); };
+  TPlayer p(GetParam());
+  p.Engine->StartTimeoutMs = 3000;
+  auto cycle = [&](const QString& file) {
+    if (!p.Engine->Connect(file)) return;
+    p.Engine->Run();
+    WaitFor([&] { return p.Frames > 0 || !p.Errors.isEmpty(); }, 5000);
+    p.Engine->Disconnect();
+    p.Frames = 0;
+    p.Errors.clear();
+  };
+  // The first rounds load plugins and start the audio connection for good.
+  for (int i = 0; i < 3; ++i) cycle(i % 2 ? F().CorruptMp4 : F().Clip);
+  QTest::qWait(200);
+  const qsizetype before = openFiles();
+  for (int i = 0; i < 12; ++i) cycle(i % 3 == 2 ? F().CorruptMp4 : F().Clip);
+  QTest::qWait(200);
+  EXPECT_LE(openFiles(), before + 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, VideoEngine, ::testing::Values("Interno", "Externo"),
                          [](const auto& info) { return info.param; });
 

@@ -2,6 +2,8 @@
 // units, resources and failures must be the same on OpenGL and on the CPU.
 #include <gtest/gtest.h>
 
+#include "effects/fx_catalogue.h"
+#include "shader/fx_devices.h"
 #include "shader/fx_shader_cpu.h"
 #include "shader/fx_shader_gl.h"
 #include "support/fx_test_support.h"
@@ -182,6 +184,36 @@ TEST(DeviceChoice, FallsBackToTheCpuAndHonoursAForcedChoice) {
   EXPECT_EQ(ShaderDevice->Width(), 512);
   DestroyShaderDevice();
   EXPECT_FALSE(ShaderDevice);
+}
+
+TEST(DeviceChoice, MakesTheDeviceAPreferenceAsksFor) {
+  const bool gl = ProbeShaderDeviceGL();
+  EXPECT_STREQ(MakeShaderDevice("cpu", 8, 4)->DeviceName(), "cpu");
+  EXPECT_STREQ(MakeShaderDevice("", 8, 4)->DeviceName(), gl ? "gl" : "cpu");
+  const auto forced = MakeShaderDevice("GL", 8, 4);
+  if (gl)
+    EXPECT_STREQ(forced->DeviceName(), "gl");
+  else
+    EXPECT_EQ(forced, nullptr);  // a forced OpenGL never falls back
+}
+
+// Start-up registers the catalogue and makes the device; shutdown undoes both.
+TEST(DeviceChoice, EngineStartsAndStopsInOrder) {
+  ShaderDevice.reset();
+  DestroyFilterRegistry();
+  {
+    TfxEngine engine("cpu");
+    EXPECT_EQ(engine.DeviceName(), "cpu");
+    EXPECT_EQ(FilterRegistry().size(), 57u);
+    EXPECT_NE(CreateFilterByName("Swirl"), nullptr);
+  }
+  EXPECT_FALSE(ShaderDevice);
+  EXPECT_TRUE(FilterRegistry().empty());
+  {
+    TfxEngine none("gl", [] { return std::unique_ptr<TfxShaderDevice>(); });
+    EXPECT_EQ(none.DeviceName(), "");
+  }
+  RegisterCatalogue();  // the other tests share the process's registry
 }
 
 }  // namespace

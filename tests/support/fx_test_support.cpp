@@ -5,8 +5,7 @@
 #include <sstream>
 
 #include "effects/fx_catalogue.h"
-#include "shader/fx_shader_cpu.h"
-#include "shader/fx_shader_gl.h"
+#include "shader/fx_devices.h"
 
 const TfxTestBitmapAdapter TestBitmapAdapter;
 
@@ -53,12 +52,7 @@ void EnsureCatalogue() {
 bool UseDevice(const std::string& kind) {
   EnsureCatalogue();
   ShaderDevice.reset();
-  if (kind == "cpu") {
-    ShaderDevice = std::make_unique<TfxShaderDeviceCPU>(512, 512);
-  } else {
-    if (!ProbeShaderDeviceGL()) return false;
-    ShaderDevice = CreateShaderDeviceGL(512, 512);
-  }
+  ShaderDevice = MakeShaderDevice(kind, 512, 512);
   return ShaderDevice != nullptr;
 }
 

@@ -562,3 +562,80 @@ TEST(PixomirFxInstall, InstallsProgramsAndDesktopFiles) {
 }
 
 }  // namespace
+
+// --- Videos: the same renderer as the viewer's export --------------------------------
+
+class PixomirFxVideo : public PixomirFx {
+ protected:
+  void SetUp() override {
+    PixomirFx::SetUp();
+    QProcess ff;
+    ff.start("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=1", "-f", "lavfi",
+                        "-i", "sine=d=1", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest",
+                        Path("in.mp4")});
+    if (!ff.waitForFinished(60000) || ff.exitCode() != 0) GTEST_SKIP() << "ffmpeg cannot make a test video here";
+  }
+  // The frame at 0.5 s, decoded by another program.
+  QImage FrameOf(const QString& video) {
+    const QString png = video + ".png";
+    QProcess ff;
+    ff.start("ffmpeg", {"-loglevel", "error", "-y", "-ss", "0.5", "-i", video, "-frames:v", "1", png});
+    ff.waitForFinished(60000);
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+  }
+};
+
+double MeanDifference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.isNull()) return 1e9;
+  double sum = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+    }
+  return sum / (3.0 * a.width() * a.height());
+}
+
+TEST_F(PixomirFxVideo, RendersAVideoThroughTheEffectWithItsSound) {
+  const TOutcome r = Fx({"apply", "Invert", Path("in.mp4"), Path("out.mp4"), "--device", "cpu"});
+  ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+  const QString streams = Tool("ffprobe", {"-v", "error", "-show_entries", "stream=codec_name,width,height",
+                                           "-of", "csv=p=0", Path("out.mp4")});
+  EXPECT_TRUE(streams.contains("h264,160,120")) << streams.toStdString();
+  EXPECT_TRUE(streams.contains("aac")) << streams.toStdString();
+  QImage inverted = FrameOf(Path("in.mp4"));
+  inverted.invertPixels();
+  const QImage out = FrameOf(Path("out.mp4"));
+  EXPECT_LT(MeanDifference(out, inverted), 12);               // the effect, within the codec's loss
+  EXPECT_GT(MeanDifference(out, FrameOf(Path("in.mp4"))), 60);  // and not the input
+}
+
+TEST_F(PixomirFxVideo, RefusesWhatDoesNotApplyToAVideoAndLeavesNothing) {
+  struct TCase {
+    QStringList Args;
+    int Code;
+    const char* Says;
+  };
+  const QString in = Path("in.mp4"), out = Path("out.webm");
+  const TCase cases[] = {
+      {{"apply", "Invert", in, out, "--size", "80x60"}, 2, "--size does not apply"},
+      {{"apply", "Invert", in, out, "--quality", "50"}, 2, "--quality does not apply"},
+      {{"apply", "-e", "Invert", "-e", "Sepia", in, out}, 2, "one effect"},
+      {{"apply", "FadeTransition", in, out}, 2, "needs a second picture"},
+      {{"apply", "Invert", in, out, "--target", Path("in.png")}, 2, "--target does not apply"},
+      {{"apply", "Invert", Path("in.png"), out}, 1, "no video stream"},
+      {{"apply", "Swirl", in, out, "--set", "Strength=1000"}, -1, "Strength"},  // clamped: a warning, then it renders
+  };
+  for (const TCase& c : cases) {
+    QFile::remove(out);
+    const TOutcome r = Fx(c.Args + QStringList{"--device", "cpu"});
+    if (c.Code < 0) {
+      EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
+      EXPECT_TRUE(QFileInfo::exists(out));
+    } else {
+      EXPECT_EQ(r.Code, c.Code) << c.Args.join(' ').toStdString();
+      EXPECT_FALSE(QFileInfo::exists(out)) << c.Args.join(' ').toStdString();
+    }
+    EXPECT_TRUE(r.Err.contains(c.Says)) << r.Err.toStdString();
+  }
+}

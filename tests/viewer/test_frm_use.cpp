@@ -78,6 +78,12 @@ class FrmUse : public ::testing::Test {
   void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(View.get(), Qt::Key(key), mods);
   }
+  // Paths are looked at off the UI thread: waits for their items.
+  void Open(TFrmView& view, const QStringList& paths) {
+    view.OpenPaths(paths);
+    ASSERT_TRUE(WaitFor([&] { return !view.ScanningMedia(); }, 5000));
+  }
+  void Open(const QStringList& paths) { Open(*View, paths); }
   QRect InWindow(QWidget* w) const { return QRect(w->mapTo(View.get(), QPoint(0, 0)), w->size()); }
 
   std::unique_ptr<TFrmView> View;
@@ -90,7 +96,7 @@ TEST_F(FrmUse, KeysMoveThroughTheStripAndTheTitleSaysWhereItStands) {
   const QString a = Picture("a.png", {40, 30}, Qt::red), b = Picture("b.png", {50, 30}, Qt::green),
                 c = Picture("c.png", {60, 30}, Qt::blue);
   EXPECT_EQ(View->windowTitle(), "Pixomir 3D");
-  View->OpenPaths({a, b, c});
+  Open({a, b, c});
   auto at = [&](int index, const char* title) {
     EXPECT_EQ(View->imgThumbs->ItemIndex(), index) << title;
     EXPECT_TRUE(WaitFor([&] { return View->windowTitle() == QString::fromUtf8(title); }, 1000))
@@ -163,7 +169,7 @@ TEST_F(FrmUse, FullScreenByKeyAndDoubleClickAndRResetsThePose) {
 TEST_F(FrmUse, NewVideoRunsOnWithoutJumpingBackToItsStart) {
   MEDIA_FIXTURES_OR_SKIP();
   const QString clip = RedThenBlue();
-  View->OpenPaths({clip});
+  Open({clip});
   // Judged by the clip's own content, not the wall clock (the machine may be
   // busy): it turns blue at 1 s, so when blue shows the slider must already
   // follow the video, and while the slider goes on the red start must not
@@ -186,7 +192,7 @@ TEST_F(FrmUse, NewVideoRunsOnWithoutJumpingBackToItsStart) {
 TEST_F(FrmUse, StopAndEndRewindOnBothEnginesAndPlayStartsAgain) {
   MEDIA_FIXTURES_OR_SKIP();
   const QString clip = RedThenBlue();
-  View->OpenPaths({clip});
+  Open({clip});
   ASSERT_TRUE(WaitColour(qRgb(0, 0, 255), 6000));
   // Stop on "Interno" shows the start again, where play goes on from.
   View->btnStop->OnClick(View->btnStop);
@@ -217,7 +223,7 @@ TEST_F(FrmUse, StopAndEndRewindOnBothEnginesAndPlayStartsAgain) {
 
 TEST_F(FrmUse, SmallViewSitsBelowTheTopBarAndOnlyThePlayingEngineShowsOne) {
   MEDIA_FIXTURES_OR_SKIP();
-  View->OpenPaths({MediaFixtures().Clip});
+  Open({MediaFixtures().Clip});
   ASSERT_TRUE(View->ImageEnView1->isVisible());
   EXPECT_EQ(View->ImageEnView1->mapTo(View->dxScene1, QPoint(0, 0)), QPoint(24, 29));
   EXPECT_FALSE(InWindow(View->ImageEnView1).intersects(InWindow(View->pnTop)));
@@ -239,7 +245,7 @@ TEST_F(FrmUse, PlaybackBarShowsTheTimeAndMutes) {
   EXPECT_EQ(TFrmView::ClockText(0, 0), "0:00 / 0:00");
   EXPECT_EQ(TFrmView::ClockText(65400, 3723000), "1:05 / 1:02:03");
   MEDIA_FIXTURES_OR_SKIP();
-  View->OpenPaths({RedThenBlue()});
+  Open({RedThenBlue()});
   const QRegularExpression running("^0:0[1-3] / 0:04$");
   EXPECT_TRUE(WaitFor([&] { return running.match(View->lbTime->Text()).hasMatch(); }, 5000))
       << qPrintable(View->lbTime->Text());
@@ -316,7 +322,7 @@ TEST_F(FrmUse, SettingsAreRememberedByAWindowThatAsks) {
   EXPECT_EQ(started, QDir(pics).absolutePath());
   // A video starts at the remembered volume.
   MEDIA_FIXTURES_OR_SKIP();
-  again.OpenPaths({MediaFixtures().Clip});
+  Open(again, {MediaFixtures().Clip});
   EXPECT_NEAR(again.VolumeBar->Value(), 0.25, 1e-3);
 }
 
