@@ -43,10 +43,12 @@ TAxis AxisOf(float q, int n) {
 inline vec4f Bilinear(const TfxCpuTexture& t, const TAxis& x, const TAxis& y) {
   using fx_cpu_detail::Texel;
   if (!x.Finite || !y.Finite) return vec4f(0.f);
-  const uint32_t* r0 = t.Px.data() + size_t(y.I0) * size_t(t.W);
-  const uint32_t* r1 = t.Px.data() + size_t(y.I1) * size_t(t.W);
-  const vec4f top = mix(Texel(r0[x.I0]), Texel(r0[x.I1]), x.A);
-  const vec4f bottom = mix(Texel(r1[x.I0]), Texel(r1[x.I1]), x.A);
+  // A zero weight leaves the other texel out: mix(a, b, 0) is exactly a.
+  const uint32_t* r0 = t.Row(y.I0);
+  const vec4f top = x.A == 0.f ? Texel(r0[x.I0]) : mix(Texel(r0[x.I0]), Texel(r0[x.I1]), x.A);
+  if (y.A == 0.f) return top;
+  const uint32_t* r1 = t.Row(y.I1);
+  const vec4f bottom = x.A == 0.f ? Texel(r1[x.I0]) : mix(Texel(r1[x.I0]), Texel(r1[x.I1]), x.A);
   return mix(top, bottom, y.A);
 }
 
