@@ -160,9 +160,11 @@ struct TfxFrag {
 
 // 0..1 components to an 8-bit $AARRGGBB word, rounded as a UNORM8 target does.
 inline uint32_t PackColor(const glsl::vec4f& c) {
+  // Written as max then min so they compile to branch-free instructions.
   auto q = [](float v) -> uint32_t {
-    v = v > 0.f ? (v < 1.f ? v : 1.f) : 0.f;  // NaN goes to 0
-    return uint32_t(v * 255.f + 0.5f);
+    v = v > 0.f ? v : 0.f;  // NaN goes to 0
+    v = v < 1.f ? v : 1.f;
+    return uint32_t(int(v * 255.f + 0.5f));
   };
   return (q(c.w) << 24) | (q(c.x) << 16) | (q(c.y) << 8) | q(c.z);
 }
