@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 
 // ---------------------------------------------------------------------------
 // Variant
@@ -135,12 +136,14 @@ TfxPoint DecodePoint(const TfxVariant& v) {
 // ---------------------------------------------------------------------------
 // Objects: a process-wide handle table. Identities are never reused, so a
 // stale string names nothing rather than a later object at the same address.
+// Locked, since filters run on more than one thread (the scene, a video export).
 
 namespace {
 struct THandleTable {
   std::map<int32_t, TfxObject> ById;
   std::map<std::pair<const void*, std::type_index>, int32_t> ByObject;
   int32_t Next = 1;
+  std::mutex Lock;
 };
 
 THandleTable& Handles() {
@@ -152,6 +155,7 @@ THandleTable& Handles() {
 TfxVariant EncodeObject(TfxObject obj) {
   if (!obj) return std::string(kObjectPrefix) + "0";
   auto& t = Handles();
+  std::lock_guard<std::mutex> held(t.Lock);
   auto key = std::make_pair(static_cast<const void*>(obj.Ptr), obj.Type);
   auto it = t.ByObject.find(key);
   int32_t id;
@@ -179,6 +183,7 @@ TfxObject DecodeObject(const TfxVariant& v) {
   if (!ok || id < INT32_MIN || id > INT32_MAX)
     throw EfxConvertError("'" + v.AsString() + "' is not a valid object value");
   auto& t = Handles();
+  std::lock_guard<std::mutex> held(t.Lock);
   auto it = t.ById.find(int32_t(id));
   return it == t.ById.end() ? TfxObject{} : it->second;
 }
@@ -186,6 +191,7 @@ TfxObject DecodeObject(const TfxVariant& v) {
 void ForgetObject(const void* ptr) {
   if (!ptr) return;
   auto& t = Handles();
+  std::lock_guard<std::mutex> held(t.Lock);
   for (auto it = t.ByObject.begin(); it != t.ByObject.end();) {
     if (it->first.first == ptr) {
       t.ById.erase(it->second);

@@ -21,7 +21,7 @@ vec4<T> ColorKeyAlphaKernel(const TfxFrag<T>& f) {
   const vec4<T> s = f.Texture0(f.uv);
   const vec3<T> d = abs(s.rgb() - vec3<T>(f.c(0).x, 0, 0));
   const T tol = f.c(1).x;
-  const bool match = d.x < tol && d.y < tol && d.z < tol;
+  const auto match = d.x < tol && d.y < tol && d.z < tol;
   return select(match, vec4<T>(0), s);
 }
 

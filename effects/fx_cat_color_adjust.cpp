@@ -14,7 +14,7 @@ vec4<T> HueAdjustKernel(const TfxFrag<T>& f) {
   const T mx = max(s.x, max(s.y, s.z));
   const T mn = min(s.x, min(s.y, s.z));
   const T delta = mx - mn;
-  const bool grey = delta == T(0);
+  const auto grey = delta == T(0);
   const T safeDelta = select(grey, T(1), delta);
   const vec3<T> d = (vec3<T>(mx) - s.rgb()) / (T(6) * safeDelta) + T(0.5);
   const T hue = select(s.x == mx, d.z - d.y,

@@ -59,7 +59,7 @@ vec4<T> WrapKernel(const TfxFrag<T>& f) {
   const T left = Bezier(t, f.c(0).x, f.c(1).x, f.c(2).x, f.c(3).x);
   const T right = Bezier(t, f.c(4).x, f.c(5).x, f.c(6).x, f.c(7).x);
   const T span = right - left;
-  const bool inside = span > T(0) && left <= f.uv.x && f.uv.x <= right;
+  const auto inside = span > T(0) && left <= f.uv.x && f.uv.x <= right;
   const T x = (f.uv.x - left) / select(span > T(0), span, T(1));
   return select(inside, f.Texture0(vec2<T>(x, f.uv.y)), vec4<T>(T(0)));
 }

@@ -98,7 +98,7 @@ void InvertMatrix(TfxAffineMatrix& m) {
 
 namespace {
 template <class T>
-bool InUnitSquare(T x, T y) {
+auto InUnitSquare(T x, T y) {
   return x >= T(0) && x <= T(1) && y >= T(0) && y <= T(1);
 }
 

@@ -27,7 +27,7 @@ vec4<T> BrightTransitionKernel(const TfxFrag<T>& f) {
       if (i == -1 && j == -1) continue;
       const vec4<T> t = f.Texture0(f.uv + vec2<T>(T(i) * s, T(j) * s));
       const T k = BrightKey(t);
-      const bool darker = k < m;
+      const auto darker = k < m;
       chosen = select(darker, t, chosen);
       m = select(darker, k, m);
     }

@@ -36,7 +36,7 @@ vec4<T> DropTransitionKernel(const TfxFrag<T>& f) {
   const T p = ProgressOf(f);
   const T n = f.Texture2(vec2<T>(T(0.2f) * f.uv.x, f.c(1).x)).x;
   const vec2<T> q(f.uv.x, f.uv.y - n * p);
-  const bool inside = q.x >= T(0) && q.x <= T(1) && q.y >= T(0) && q.y <= T(1);
+  const auto inside = q.x >= T(0) && q.x <= T(1) && q.y >= T(0) && q.y <= T(1);
   const vec4<T> a = select(inside, f.Texture0(q), vec4<T>(T(0)));
   const vec4<T> b = f.Texture1(f.uv);
   // Alpha that rounds to 0 in 8 bits is transparent: a sample a hair off a

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-std::unique_ptr<TfxShaderDevice> ShaderDevice;
+thread_local std::unique_ptr<TfxShaderDevice> ShaderDevice;
 
 // ---------------------------------------------------------------------------
 // Device: the processing contract, shared by every device.

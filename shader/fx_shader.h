@@ -65,8 +65,10 @@ class TfxShaderDevice {
   int FHeight;
 };
 
-// The single device instance (made and chosen in fx_devices.h).
-extern std::unique_ptr<TfxShaderDevice> ShaderDevice;
+// The device instance (made and chosen in fx_devices.h). It is per thread: an
+// OpenGL context is current on one thread only, so a thread that renders
+// besides the user interface (a video export) makes a device of its own.
+extern thread_local std::unique_ptr<TfxShaderDevice> ShaderDevice;
 
 class TfxShaderFilter : public TfxFilter {
   friend class TfxShaderDevice;

@@ -37,6 +37,14 @@ class TRowPool {
       for (int y = 0; y < rows; ++y) row(pass, y);
       return;
     }
+    // One pass at a time: devices on two threads (the scene, a video export) share the pool.
+    std::lock_guard<std::mutex> turn(FTurn);
+    RunShared(pass, row);
+  }
+
+ private:
+  void RunShared(const TfxCpuPass& pass, TfxCpuRowFn row) {
+    const int rows = pass.H;
     {
       std::lock_guard<std::mutex> lock(FMutex);
       FPass = &pass;
@@ -53,7 +61,6 @@ class TRowPool {
     FPass = nullptr;
   }
 
- private:
   void Work() {
     for (int y; (y = FNextRow.fetch_add(kChunk)) < FRows;)
       for (int r = y; r < std::min(y + kChunk, FRows); ++r) FRow(*FPass, r);
@@ -75,6 +82,7 @@ class TRowPool {
 
   static constexpr int kChunk = 4;
   std::vector<std::thread> FThreads;
+  std::mutex FTurn;
   std::mutex FMutex;
   std::condition_variable FWake, FDone;
   const TfxCpuPass* FPass = nullptr;

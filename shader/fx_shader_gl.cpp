@@ -3,12 +3,15 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <vector>
 
 #include "shader/fx_resources.h"
+#include "shader/fx_shader_cpu.h"
 
 // ---------------------------------------------------------------------------
 // Headless EGL context
@@ -57,6 +60,15 @@ std::unique_ptr<TfxShaderDeviceGL::TContext> MakeHeadlessContext() {
   if (ctx->Context == EGL_NO_CONTEXT) return nullptr;
   if (!eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, ctx->Context)) return nullptr;
   return ctx;
+}
+
+// The largest side both a sampled texture and a render target may have.
+int QueryMaxSize() {
+  GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  return std::max(1, std::min({texture, renderbuffer, viewport[0], viewport[1]}));
 }
 
 bool IsCoreContext33() { return epoxy_is_desktop_gl() && epoxy_gl_version() >= 33; }
@@ -109,7 +121,60 @@ GLuint Link(GLuint vs, GLuint fs, const char* name) {
   return 0;
 }
 
-GLuint NewTexture(int w, int h, const void* pixels, GLint format = GL_RGBA8) {
+bool IsSoftwareRenderer() {
+  const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return r && (std::strstr(r, "llvmpipe") || std::strstr(r, "softpipe"));
+}
+
+// Samples of texture K at the interpolated uv, as written in a program.
+const std::regex& SampleAtUv(int unit) {
+  static const std::regex kUnit[2] = {std::regex(R"(texture\s*\(\s*Texture0\s*,\s*uv\s*\))"),
+                                      std::regex(R"(texture\s*\(\s*Texture1\s*,\s*uv\s*\))")};
+  return kUnit[unit];
+}
+
+// Only where uv is the interpolated input throughout: never declared again (a
+// parameter, a local) nor assigned.
+unsigned UnitsSampledAtUv(const char* glsl) {
+  static const std::regex kDeclared(R"(\bvec2\s+uv\b)"), kAssigned(R"(\buv\s*[-+*/]?=[^=])");
+  const std::string text = glsl;
+  const auto declarations = std::distance(
+      std::sregex_iterator(text.begin(), text.end(), kDeclared), std::sregex_iterator());
+  if (declarations != 1 || std::regex_search(text, kAssigned)) return 0;
+  unsigned units = 0;
+  for (int k = 0; k < 2; ++k)
+    if (std::regex_search(glsl, SampleAtUv(k))) units |= 1u << k;
+  return units;
+}
+
+// A program for the software paths: its output swaps red and blue (the
+// surfaces hold memory order), and the units in `fetchUnits` read the texel
+// under the pixel instead of filtering at uv: the same value where texture
+// and target are the pixel grid, without the rasterizer's filtering code.
+std::string SoftwareSource(const char* glsl, unsigned fetchUnits) {
+  std::string text = glsl;
+  for (int k = 0; k < 2; ++k)
+    if (fetchUnits & (1u << k))
+      text = std::regex_replace(text, SampleAtUv(k),
+                                "texelFetch(Texture" + std::to_string(k) +
+                                    ", ivec2(gl_FragCoord.xy), 0)");
+  std::smatch out, version;
+  static const std::regex kOutput(R"(\bout\s+vec4\s+(\w+)\s*;)"), kVersion(R"(#version[^\n]*\n)");
+  // Without these it does not compile on a core context anyway.
+  if (!std::regex_search(text, out, kOutput)) return text;
+  const std::string output = out[1].str();
+  if (!std::regex_search(text, version, kVersion)) return text;
+  const size_t body = size_t(version.position(0) + version.length(0));
+  const auto line = std::count(text.begin(), text.begin() + body, '\n') + 1;
+  text.insert(body, "#define main fx_program_main\n#line " + std::to_string(line) + "\n");
+  text += "\n#undef main\nvoid main() {\n  fx_program_main();\n  " + output + " = " + output +
+          ".bgra;\n}\n";
+  return text;
+}
+
+// `swapRB`: the texture holds memory-order words ($AARRGGBB as B,G,R,A bytes) in
+// its R,G,B,A slots, and the sampler swaps red and blue back.
+GLuint NewTexture(int w, int h, const void* pixels, GLint format = GL_RGBA8, bool swapRB = false) {
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
@@ -118,7 +183,12 @@ GLuint NewTexture(int w, int h, const void* pixels, GLint format = GL_RGBA8) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, format, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+  if (swapRB) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_BLUE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_RED);
+  }
+  glTexImage2D(GL_TEXTURE_2D, 0, format, w, h, 0, swapRB ? GL_RGBA : GL_BGRA, GL_UNSIGNED_BYTE,
+               pixels);
   return t;
 }
 
@@ -207,10 +277,10 @@ bool ProbeShaderDeviceGL() {
   return ok;
 }
 
-std::unique_ptr<TfxShaderDevice> CreateShaderDeviceGL(int width, int height) {
+std::unique_ptr<TfxShaderDevice> CreateShaderDeviceGL(int width, int height, TfxGLPaths paths) {
   auto ctx = MakeHeadlessContext();
   if (!ctx || epoxy_gl_version() < 33) return nullptr;
-  auto dev = std::make_unique<TfxShaderDeviceGL>(width, height, std::move(ctx));
+  auto dev = std::make_unique<TfxShaderDeviceGL>(width, height, std::move(ctx), nullptr, paths);
   if (!dev->Usable()) return nullptr;
   return dev;
 }
@@ -225,12 +295,14 @@ std::unique_ptr<TfxShaderDevice> CreateShaderDeviceGLHosted(int width, int heigh
 }
 
 TfxShaderDeviceGL::TfxShaderDeviceGL(int width, int height, std::unique_ptr<TContext> own,
-                                     std::function<void()> hostMakeCurrent)
+                                     std::function<void()> hostMakeCurrent, TfxGLPaths paths)
     : TfxShaderDevice(width, height),
       FContext(std::move(own)),
       FHostMakeCurrent(std::move(hostMakeCurrent)) {
   if (!FContext) FHost = std::make_unique<THostState>();
   MakeCurrent();
+  FSoftware = paths == TfxGLPaths::Auto ? IsSoftwareRenderer() : paths == TfxGLPaths::Software;
+  FPixelFormat = FSoftware ? GL_RGBA : GL_BGRA;
   if (FHost) FHost->Save();
   InitResources();
   if (FHost) FHost->Restore();
@@ -238,7 +310,9 @@ TfxShaderDeviceGL::TfxShaderDeviceGL(int width, int height, std::unique_ptr<TCon
 
 TfxShaderDeviceGL::~TfxShaderDeviceGL() {
   MakeCurrent();
-  for (auto& [handle, prog] : FPrograms) glDeleteProgram(prog.Id);
+  for (auto& [handle, prog] : FPrograms)
+    for (const TLinked& v : prog.Variant)
+      if (v.Id) glDeleteProgram(v.Id);
   for (GLuint* t : {&FSurface[0], &FSurface[1], &FInputTex, &FTargetTex, &FInternalTex, &FBlack})
     DeleteTexture(*t);
   if (FFbo) glDeleteFramebuffers(1, &FFbo);
@@ -265,21 +339,25 @@ void TfxShaderDeviceGL::InitResources() {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
   glGenFramebuffers(1, &FFbo);
+  FMaxSize = QueryMaxSize();
+  if (const char* forced = std::getenv("PIXOMIR_GL_MAX_SIZE")) LimitSize(std::atoi(forced));
   const uint32_t transparent = 0;
   FBlack = NewTexture(1, 1, &transparent);
   MakeSurfaces();
   FReady = true;
 }
 
+void TfxShaderDeviceGL::LimitSize(int maxSide) {
+  if (maxSide > 0 && maxSide < FMaxSize) FMaxSize = maxSide;
+}
+
 void TfxShaderDeviceGL::MakeSurfaces() {
-  GLint maxSize = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  FWidth = std::min(FWidth, int(maxSize));
-  FHeight = std::min(FHeight, int(maxSize));
+  FWidth = std::clamp(FWidth, 1, FMaxSize);
+  FHeight = std::clamp(FHeight, 1, FMaxSize);
   DeleteTexture(FSurface[0]);
   DeleteTexture(FSurface[1]);
-  FSurface[0] = NewTexture(FWidth, FHeight, nullptr);
-  FSurface[1] = NewTexture(FWidth, FHeight, nullptr);
+  FSurface[0] = NewTexture(FWidth, FHeight, nullptr, GL_RGBA8, FSoftware);
+  FSurface[1] = NewTexture(FWidth, FHeight, nullptr, GL_RGBA8, FSoftware);
   FSurfaceW = FWidth;
   FSurfaceH = FHeight;
   FKept = -1;
@@ -287,7 +365,12 @@ void TfxShaderDeviceGL::MakeSurfaces() {
 
 void TfxShaderDeviceGL::ResizeDevice(int width, int height) {
   TfxShaderDevice::ResizeDevice(width, height);
-  if (FReady) MakeSurfaces();
+  if (!FReady) return;
+  // Called before a process begins: the context may be another's.
+  MakeCurrent();
+  if (FHost) FHost->Save();
+  MakeSurfaces();
+  if (FHost) FHost->Restore();
 }
 
 unsigned TfxShaderDeviceGL::KeptTexture() const { return FKept >= 0 ? FSurface[FKept] : 0; }
@@ -295,43 +378,75 @@ unsigned TfxShaderDeviceGL::KeptTexture() const { return FKept >= 0 ? FSurface[F
 // ---------------------------------------------------------------------------
 // Programs
 
+TfxShaderDeviceGL::TLinked TfxShaderDeviceGL::Build(const std::string& name, const char* glsl,
+                                                    unsigned fetchUnits) const {
+  const std::string text = FSoftware ? SoftwareSource(glsl, fetchUnits) : std::string(glsl);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, text.c_str(), name.c_str());
+  GLuint p = fs ? Link(FVertexShader, fs, name.c_str()) : 0;
+  if (fs) glDeleteShader(fs);
+  if (!p) return {};
+  glUseProgram(p);
+  const char* samplers[3] = {"Texture0", "Texture1", "Texture2"};
+  for (int i = 0; i < 3; ++i) {
+    GLint loc = glGetUniformLocation(p, samplers[i]);
+    if (loc >= 0) glUniform1i(loc, i);
+  }
+  return {p, glGetUniformLocation(p, "c"), glGetUniformLocation(p, "fxUvMap")};
+}
+
 int TfxShaderDeviceGL::CreateShader(const TfxProgramCode& code) {
   if (!FReady || !code.Glsl) return 0;
   MakeCurrent();
   if (FHost) FHost->Save();
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, code.Glsl, code.Name);
-  GLuint p = fs ? Link(FVertexShader, fs, code.Name) : 0;
-  if (fs) glDeleteShader(fs);
-  int handle = 0;
-  if (p) {
-    TProgram prog{p, glGetUniformLocation(p, "c"), glGetUniformLocation(p, "fxUvMap")};
-    glUseProgram(p);
-    const char* samplers[3] = {"Texture0", "Texture1", "Texture2"};
-    for (int i = 0; i < 3; ++i) {
-      GLint loc = glGetUniformLocation(p, samplers[i]);
-      if (loc >= 0) glUniform1i(loc, i);
-    }
-    handle = FNextHandle++;
-    FPrograms[handle] = prog;
-  }
+  TProgram prog;
+  prog.Name = code.Name ? code.Name : "";
+  prog.Variant[0] = Build(prog.Name, code.Glsl, 0);
+  prog.CpuRow = code.CpuRow;
+  if (FSoftware) prog.FetchUnits = UnitsSampledAtUv(code.Glsl);
+  if (prog.FetchUnits) prog.Source = code.Glsl;
   if (FHost) FHost->Restore();
+  if (!prog.Variant[0].Id) return 0;
+  const int handle = FNextHandle++;
+  FPrograms[handle] = std::move(prog);
   return handle;
+}
+
+// The program variant fetching at the pixel for the given units, made on first
+// use; the plain program where the variant cannot be made.
+const TfxShaderDeviceGL::TLinked& TfxShaderDeviceGL::VariantFor(TProgram& prog, unsigned units) {
+  units &= prog.FetchUnits;
+  if (!prog.Tried[units]) {
+    prog.Tried[units] = true;
+    prog.Variant[units] = Build(prog.Name, prog.Source.c_str(), units);
+  }
+  return prog.Variant[units].Id ? prog.Variant[units] : prog.Variant[0];
 }
 
 void TfxShaderDeviceGL::DestroyShader(int shader) {
   auto it = FPrograms.find(shader);
   if (it == FPrograms.end()) return;
   MakeCurrent();
-  glDeleteProgram(it->second.Id);
+  for (const TLinked& v : it->second.Variant)
+    if (v.Id) glDeleteProgram(v.Id);
+  if (FCpu && it->second.CpuHandle) FCpu->DestroyShader(it->second.CpuHandle);
   FPrograms.erase(it);
 }
 
 void TfxShaderDeviceGL::SetShader(int shader) {
+  if (FRoute) FRoute->SetShader(CpuHandle(shader));
+  FCurrent = shader;
+}
+
+int TfxShaderDeviceGL::CpuHandle(int shader) {
   auto it = FPrograms.find(shader);
-  FCurrent = it == FPrograms.end() ? TProgram{} : it->second;
+  if (it == FPrograms.end() || !it->second.CpuRow) return 0;
+  TProgram& prog = it->second;
+  if (!prog.CpuHandle) prog.CpuHandle = FCpu->CreateShader({"", nullptr, prog.CpuRow});
+  return prog.CpuHandle;
 }
 
 void TfxShaderDeviceGL::SetShaderParamF(int index, float x, float y, float z, float w) {
+  if (FRoute) FRoute->SetShaderParamF(index, x, y, z, w);
   if (index < 0 || index >= 16) return;
   FConst[index][0] = x;
   FConst[index][1] = y;
@@ -341,6 +456,81 @@ void TfxShaderDeviceGL::SetShaderParamF(int index, float x, float y, float z, fl
 
 // ---------------------------------------------------------------------------
 // Processing
+
+bool TfxShaderDeviceGL::Fits(const TfxShaderFilter& filter, TfxObject input, TfxObject output,
+                             TfxObject target, TfxAdapterClass adapter) const {
+  auto fits = [&](TfxObject obj, TfxAdapterClass a, int border) {
+    return !a || (a->GetWidth(obj) + border <= FMaxSize && a->GetHeight(obj) + border <= FMaxSize);
+  };
+  const bool chained = filter.InputFilter() != nullptr;
+  return fits(output, adapter, 0) && (chained || fits(input, adapter, filter.AntiAlias() ? 2 : 0)) &&
+         (!target || fits(target, FindAdapter(target), 0));
+}
+
+void TfxShaderDeviceGL::Process(TfxShaderFilter& filter, TfxObject input, TfxObject output,
+                                TfxObject target, TfxAdapterClass adapter) {
+  if (!FReady) return;
+  // A chain that went to the CPU stays there: its kept result lives on that device.
+  const bool keptOnCpu = filter.InputFilter() && FKeptOnCpu;
+  if (!keptOnCpu && Fits(filter, input, output, target, adapter)) {
+    if (FKeptOnCpu) ReleaseCpu();
+    FKeptOnCpu = false;
+    TfxShaderDevice::Process(filter, input, output, target, adapter);
+    return;
+  }
+  ProcessOnCpu(filter, input, output, target, adapter);
+}
+
+void TfxShaderDeviceGL::ProcessOnCpu(TfxShaderFilter& filter, TfxObject input, TfxObject output,
+                                     TfxObject target, TfxAdapterClass adapter) {
+  if (!FCpu) FCpu = std::make_unique<TfxShaderDeviceCPU>(1, 1);
+  // A predecessor's result kept here moves to the CPU as this filter's plain input.
+  TfxFilter* previous = filter.InputFilter();
+  const bool moveKept = previous && !FKeptOnCpu;
+  if (moveKept) {
+    // As on either device alone, a chain whose size changes starts from nothing.
+    const bool sameSize = adapter->GetWidth(output) == FWidth && adapter->GetHeight(output) == FHeight;
+    MoveKeptInto(input, adapter, sameSize);
+    filter.SetInputFilter(nullptr);
+  }
+  struct TRestore {
+    TfxShaderDeviceGL* d;
+    TfxShaderFilter& f;
+    TfxFilter* previous;
+    ~TRestore() {
+      d->FRoute = nullptr;
+      if (previous) f.SetInputFilter(previous);
+    }
+  } restore{this, filter, moveKept ? previous : nullptr};
+  FRoute = FCpu.get();
+  FCpu->Process(filter, input, output, target, adapter);
+  FKeptOnCpu = filter.NoCopyForOutput();
+  if (!FKeptOnCpu) ReleaseCpu();
+}
+
+// The CPU device holds several copies of a picture too large for the GPU: it
+// lives only as long as a chain keeps its result there.
+void TfxShaderDeviceGL::ReleaseCpu() {
+  FCpu.reset();
+  for (auto& [handle, prog] : FPrograms) prog.CpuHandle = 0;
+}
+
+void TfxShaderDeviceGL::MoveKeptInto(TfxObject picture, TfxAdapterClass adapter, bool valid) {
+  if (FKept < 0 || !valid || adapter->GetWidth(picture) != FWidth ||
+      adapter->GetHeight(picture) != FHeight) {  // lost: an empty picture
+    adapter->BeginUpdate(picture);
+    for (int y = 0; y < adapter->GetHeight(picture); ++y)
+      if (uint32_t* row = adapter->GetScanline(picture, y))
+        std::memset(row, 0, size_t(adapter->GetWidth(picture)) * 4);
+    adapter->EndUpdate(picture);
+    FKept = -1;
+    return;
+  }
+  BeginProcess();
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, FSurface[FKept], 0);
+  ReadBack(picture, adapter);
+  EndProcess();
+}
 
 void TfxShaderDeviceGL::BeginProcess() {
   MakeCurrent();
@@ -373,31 +563,37 @@ void TfxShaderDeviceGL::UploadPicture(unsigned& tex, int& texW, int& texH, TfxOb
     texH = h + 2 * border;
     // A framed texture starts all zero; later uploads only touch its interior.
     std::vector<uint32_t> zero(frame ? size_t(texW) * size_t(texH) : 0);
-    tex = NewTexture(texW, texH, frame ? zero.data() : nullptr);
+    tex = NewTexture(texW, texH, frame ? zero.data() : nullptr, GL_RGBA8, FSoftware);
   }
   glBindTexture(GL_TEXTURE_2D, tex);
   if (const uint32_t* block = ContiguousRows(obj, a, w, h)) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, border, border, w, h, GL_BGRA, GL_UNSIGNED_BYTE, block);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, border, border, w, h, FPixelFormat, GL_UNSIGNED_BYTE, block);
     return;
   }
   for (int y = 0; y < h; ++y)
     if (const uint32_t* row = a->GetScanline(obj, y))
-      glTexSubImage2D(GL_TEXTURE_2D, 0, border, y + border, w, 1, GL_BGRA, GL_UNSIGNED_BYTE, row);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, border, y + border, w, 1, FPixelFormat, GL_UNSIGNED_BYTE,
+                      row);
 }
 
 void TfxShaderDeviceGL::BindInput(TfxObject input, TfxAdapterClass adapter, bool antiAlias) {
   UploadPicture(FInputTex, FInputW, FInputH, input, adapter, antiAlias);
   FUnit0 = FInputTex;
+  FUnit0W = FInputW;
+  FUnit0H = FInputH;
   FDrawInto = 0;
 }
 
 void TfxShaderDeviceGL::BindChainedInput() {
   if (FKept < 0) {  // nothing kept (or lost to a resize): an empty picture
     FUnit0 = FBlack;
+    FUnit0W = FUnit0H = 1;
     FDrawInto = 0;
     return;
   }
   FUnit0 = FSurface[FKept];
+  FUnit0W = FSurfaceW;
+  FUnit0H = FSurfaceH;
   FDrawInto = 1 - FKept;
 }
 
@@ -421,23 +617,39 @@ void TfxShaderDeviceGL::BindInternal(const std::string& name) {
   ++FInternalLoads;
 }
 
+// Every pass draws every pixel without blending, so the surface is cleared only
+// where no program draws.
 void TfxShaderDeviceGL::ClearSurface() {
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                          FSurface[FDrawInto], 0);
   glViewport(0, 0, FWidth, FHeight);
-  glClearColor(0, 0, 0, 0);
-  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// Units 0 and 1 whose texture is the pixel grid, so that a sample at uv is
+// the texel under the pixel.
+unsigned TfxShaderDeviceGL::UnitsAtPixel(bool antiAlias) const {
+  if (antiAlias) return 0;
+  unsigned units = 0;
+  if (FUnit0W == FWidth && FUnit0H == FHeight) units |= 1;
+  if (FHasTarget && FTargetW == FWidth && FTargetH == FHeight) units |= 2;
+  return units;
 }
 
 void TfxShaderDeviceGL::DrawPass(bool antiAlias) {
-  if (!FCurrent.Id) return;
-  glUseProgram(FCurrent.Id);
-  if (FCurrent.ConstLoc >= 0) glUniform4fv(FCurrent.ConstLoc, 16, &FConst[0][0]);
+  auto it = FPrograms.find(FCurrent);
+  if (it == FPrograms.end()) {
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return;
+  }
+  const TLinked& prog = VariantFor(it->second, UnitsAtPixel(antiAlias));
+  glUseProgram(prog.Id);
+  if (prog.ConstLoc >= 0) glUniform4fv(prog.ConstLoc, 16, &FConst[0][0]);
   if (antiAlias)
-    glUniform4f(FCurrent.UvMapLoc, float(FWidth) / float(FWidth + 2), 1.f / float(FWidth + 2),
+    glUniform4f(prog.UvMapLoc, float(FWidth) / float(FWidth + 2), 1.f / float(FWidth + 2),
                 float(FHeight) / float(FHeight + 2), 1.f / float(FHeight + 2));
   else
-    glUniform4f(FCurrent.UvMapLoc, 1.f, 0.f, 1.f, 0.f);
+    glUniform4f(prog.UvMapLoc, 1.f, 0.f, 1.f, 0.f);
   const GLuint units[3] = {FUnit0, FHasTarget ? FTargetTex : FBlack,
                            FLoadedInternalName.empty() ? FBlack : FInternalTex};
   for (int i = 0; i < 3; ++i) {
@@ -449,6 +661,8 @@ void TfxShaderDeviceGL::DrawPass(bool antiAlias) {
 
 void TfxShaderDeviceGL::PassResultToUnit0() {
   FUnit0 = FSurface[FDrawInto];
+  FUnit0W = FSurfaceW;
+  FUnit0H = FSurfaceH;
   FDrawInto = 1 - FDrawInto;
 }
 
@@ -458,10 +672,10 @@ void TfxShaderDeviceGL::ReadBack(TfxObject output, TfxAdapterClass adapter) {
   FKept = -1;
   adapter->BeginUpdate(output);
   if (uint32_t* block = const_cast<uint32_t*>(ContiguousRows(output, adapter, FWidth, FHeight))) {
-    glReadPixels(0, 0, FWidth, FHeight, GL_BGRA, GL_UNSIGNED_BYTE, block);
+    glReadPixels(0, 0, FWidth, FHeight, FPixelFormat, GL_UNSIGNED_BYTE, block);
   } else {
     std::vector<uint32_t> buf(size_t(FWidth) * size_t(FHeight));
-    glReadPixels(0, 0, FWidth, FHeight, GL_BGRA, GL_UNSIGNED_BYTE, buf.data());
+    glReadPixels(0, 0, FWidth, FHeight, FPixelFormat, GL_UNSIGNED_BYTE, buf.data());
     for (int y = 0; y < FHeight; ++y)
       if (uint32_t* row = adapter->GetScanline(output, y))
         std::memcpy(row, &buf[size_t(y) * size_t(FWidth)], size_t(FWidth) * 4);

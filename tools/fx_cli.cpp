@@ -24,6 +24,7 @@
 #include "tools/fx_cli_args.h"
 #include "tools/fx_cli_pictures.h"
 #include "tools/fx_cli_values.h"
+#include "tools/fx_cli_video.h"
 
 namespace {
 
@@ -442,6 +443,10 @@ class TApplyRun {
 };
 
 int Apply(const TArgs& a) {
+  if (AppliesToVideo(a)) {
+    TEngine engine(a.Device);
+    return ApplyVideo(a);
+  }
   const TApplyPlan plan = PlanApply(a);
   if (!a.Size.isEmpty()) ParseSize(a.Size);  // refused before any work
   TEngine engine(a.Device);

@@ -37,6 +37,10 @@ GstElement* MakeFramePlaybin(const QByteArray& Uri, bool Sync, GstElement** Sink
                nullptr);
   gst_caps_unref(caps);
   g_object_set(playbin, "uri", Uri.constData(), "video-sink", sink, nullptr);  // playbin takes the sink
+  if (!Sync) {
+    // Frames taken as fast as they decode are never heard: open no sound device.
+    if (GstElement* quiet = gst_element_factory_make("fakesink", nullptr)) g_object_set(playbin, "audio-sink", quiet, nullptr);
+  }
   *Sink = sink;
   return playbin;
 }

@@ -17,7 +17,8 @@ constexpr guint kPlayFlagVideo = 0x1;
 constexpr guint kPlayFlagAudio = 0x2;
 
 // A playbin for Uri whose video goes to an appsink of BGRx frames with square
-// pixels (returned in Sink, owned by the playbin). Null when the elements are missing.
+// pixels (returned in Sink, owned by the playbin). Without Sync (frames taken as
+// fast as they decode) the sound goes nowhere. Null when the elements are missing.
 GstElement* MakeFramePlaybin(const QByteArray& Uri, bool Sync, GstElement** Sink);
 
 // Width, height and stride of a sample's first plane; false for a sample

@@ -1,7 +1,6 @@
 // libFuzzer target for the value parsers: point and object strings, number
 // text, and SetValue on every kind. Only EfxConvertError may come out.
-// Build with clang: cmake -DCMAKE_CXX_COMPILER=clang++ -DPIXOMIR_FUZZ=ON, run
-// build/tests/fuzz/fuzz_values -max_total_time=60
+// Built and run by scripts/fuzz (clang, -DPIXOMIR_FUZZ=ON).
 #include <cstddef>
 #include <cstdint>
 #include <string>

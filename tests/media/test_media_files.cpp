@@ -26,6 +26,7 @@ TEST(ExtensionTest, DecidesAsTheListsSay) {
   const TExtensionCase cases[] = {
       {"/p/photo.jpg", true, true},
       {"/p/PHOTO.JPG", true, true},         // upper case counts
+      {"/p/photo.webp", true, true},
       {"/p/icon.ico", true, false},         // strip item, but a video when dropped
       {"/p/clip.mp4", false, false},
       {"/p/noextension", false, false},     // no extension: a video
@@ -218,7 +219,8 @@ TEST(LoadPicture, JpegCheckIgnoresDataAfterTheEnd) {
   QBuffer b(&jpeg);
   b.open(QIODevice::WriteOnly);
   LeftRedRightBlue(64, 48).save(&b, "JPEG", 90);
-  const QByteArray trailer = QByteArray("\xff\xda\x00\x08 trailer with markers \xff\xd8", 30);
+  static const char kTrailer[] = "\xff\xda\x00\x08 trailer with markers \xff\xd8";
+  const QByteArray trailer(kTrailer, sizeof kTrailer - 1);
   EXPECT_FALSE(LoadPicture(WriteTemp(dir, "trailer.jpg", jpeg + trailer)).Picture.isNull());
   EXPECT_TRUE(LoadPicture(WriteTemp(dir, "cut.jpg", jpeg.left(jpeg.size() - 10))).Picture.isNull());
 }

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -59,6 +60,22 @@ class PixomirFx : public ::testing::Test {
     ASSERT_TRUE(img.save(Path("in.png")));
   }
   QString Path(const QString& name) const { return Dir.filePath(name); }
+
+  // `apply FILTER in.png OUT [options]` on the OpenGL and the CPU device: their
+  // pictures, or nothing where no OpenGL context can be made (a failure otherwise).
+  std::optional<std::pair<QImage, QImage>> ApplyOnBothDevices(const QStringList& filterAndOptions) {
+    QStringList args{"apply", filterAndOptions.value(0), Path("in.png"), ""};
+    args += filterAndOptions.mid(1);
+    QStringList gl = args, cpu = args;
+    gl[3] = Path("gl.png");
+    cpu[3] = Path("cpu.png");
+    const TOutcome g = Fx(gl + QStringList{"--device", "gl"});
+    if (g.Code != 0 && g.Err.contains("no OpenGL")) return std::nullopt;
+    EXPECT_EQ(g.Code, 0) << g.Err.toStdString();
+    EXPECT_EQ(Fx(cpu + QStringList{"--device", "cpu"}).Code, 0);
+    return std::pair{QImage(Path("gl.png")), QImage(Path("cpu.png"))};
+  }
+
   QTemporaryDir Dir;
 };
 
@@ -398,6 +415,20 @@ TEST_F(PixomirFx, BatchGoesOnPastABadInputAndSumsUp) {
   EXPECT_EQ(QImage(Path("webp/p1.webp")).size(), QSize(31, 10));
 }
 
+// On a terminal a batch draws a bar on stderr; in a pipe only the summary shows.
+TEST_F(PixomirFx, BatchShowsProgressOnATerminalOnly) {
+  const QString batch = QString("%1 apply Invert %2 %3 --output-dir %4 --device cpu --format bmp")
+                            .arg(PIXOMIR_FX, Path("in.png"), Path("missing.png"), Path("bar"));
+  QProcess script;
+  script.start("script", {"-qec", batch, "/dev/null"});
+  ASSERT_TRUE(script.waitForFinished(60000));
+  const QString terminal = QString::fromUtf8(script.readAllStandardOutput());
+  EXPECT_TRUE(terminal.contains("[###############...............] 1/2")) << terminal.toStdString();
+  EXPECT_TRUE(terminal.contains("1 of 2 pictures written")) << terminal.toStdString();
+  const TOutcome piped = Fx({"apply", "Invert", Path("in.png"), "--output-dir", Path("bar"), "--device", "cpu"});
+  EXPECT_EQ(piped.Err, "pixomir-fx: 1 of 1 pictures written to " + Path("bar") + "\n");
+}
+
 TEST_F(PixomirFx, ReadsStandardInputAndWritesStandardOutput) {
   QFile in(Path("in.png"));
   ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -468,15 +499,9 @@ TEST_F(PixomirFx, CarriesExifAndHandlesTheColourProfile) {
 TEST_F(PixomirFx, ExtremePointsAgreeAcrossDevices) {
   for (const char* filter : {"Ripple", "BandedSwirl", "Swirl"}) {
     for (const char* center : {"3.4e38,3.4e38", "-3.4e38,-3.4e38", "3.4e38,0", "1e7,1e7"}) {
-      const QStringList args{"apply", filter, Path("in.png"), "", "--set", QString("Center=") + center};
-      QStringList gl = args, cpu = args;
-      gl[3] = Path("gl.png");
-      cpu[3] = Path("cpu.png");
-      const TOutcome g = Fx(gl + QStringList{"--device", "gl"});
-      if (g.Code != 0 && g.Err.contains("no OpenGL")) GTEST_SKIP() << "no OpenGL here";
-      ASSERT_EQ(g.Code, 0) << g.Err.toStdString();
-      ASSERT_EQ(Fx(cpu + QStringList{"--device", "cpu"}).Code, 0);
-      const QImage x(Path("gl.png")), y(Path("cpu.png"));
+      const auto both = ApplyOnBothDevices({filter, "--set", QString("Center=") + center});
+      if (!both) GTEST_SKIP() << "no OpenGL here";
+      const QImage &x = both->first, &y = both->second;
       int off = 0;
       for (int j = 0; j < x.height(); ++j)
         for (int i = 0; i < x.width(); ++i) {
@@ -486,6 +511,24 @@ TEST_F(PixomirFx, ExtremePointsAgreeAcrossDevices) {
         }
       EXPECT_LE(off, x.width() * x.height() / 50) << filter << " at " << center;
     }
+  }
+}
+
+// Past the OpenGL context's size limit (forced down to 16 here; 16384 on the
+// rasterizer) the OpenGL device gives exactly the CPU device's pixels.
+TEST_F(PixomirFx, PicturesPastTheOpenGLLimitComeOutAsOnTheCpu) {
+  qputenv("PIXOMIR_GL_MAX_SIZE", "16");
+  struct TUnset {
+    ~TUnset() { qunsetenv("PIXOMIR_GL_MAX_SIZE"); }
+  } unset;
+  const QStringList cases[] = {{"Invert"}, {"Swirl"}, {"AffineTransform", "--set", "Rotation=15"},
+                               {"Crop", "--set", "RightBottom=30,12"}};
+  for (const QStringList& c : cases) {
+    const auto both = ApplyOnBothDevices(c);
+    if (!both) GTEST_SKIP() << "no OpenGL here";
+    const QImage &x = both->first, &y = both->second;
+    ASSERT_EQ(x.size(), y.size()) << c[0].toStdString();
+    EXPECT_TRUE(x == y) << c[0].toStdString() << " differs between the devices";
   }
 }
 
@@ -511,6 +554,88 @@ TEST(PixomirFxInstall, InstallsProgramsAndDesktopFiles) {
                                                "/usr/share/metainfo/io.github.pixomir.Pixomir3D.metainfo.xml"}),
             0);
   EXPECT_EQ(Tool(dest.path() + "/usr/bin/pixomir3d", {"--version"}), "pixomir3d " PIXOMIR_VERSION);
+  // The completion offers filter names from the installed program.
+  const QString completion = QString("PATH=%1/usr/bin:$PATH; source %1/usr/share/bash-completion/completions/pixomir-fx; "
+                                     "COMP_WORDS=(pixomir-fx apply Swi); COMP_CWORD=2; _pixomir_fx; echo ${COMPREPLY[@]}")
+                                 .arg(dest.path());
+  EXPECT_TRUE(Tool("bash", {"-c", completion}).split(' ').contains("Swirl"));
 }
 
 }  // namespace
+
+// --- Videos: the same renderer as the viewer's export --------------------------------
+
+class PixomirFxVideo : public PixomirFx {
+ protected:
+  void SetUp() override {
+    PixomirFx::SetUp();
+    QProcess ff;
+    ff.start("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=1", "-f", "lavfi",
+                        "-i", "sine=d=1", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest",
+                        Path("in.mp4")});
+    if (!ff.waitForFinished(60000) || ff.exitCode() != 0) GTEST_SKIP() << "ffmpeg cannot make a test video here";
+  }
+  // The frame at 0.5 s, decoded by another program.
+  QImage FrameOf(const QString& video) {
+    const QString png = video + ".png";
+    QProcess ff;
+    ff.start("ffmpeg", {"-loglevel", "error", "-y", "-ss", "0.5", "-i", video, "-frames:v", "1", png});
+    ff.waitForFinished(60000);
+    return QImage(png).convertToFormat(QImage::Format_RGB32);
+  }
+};
+
+double MeanDifference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.isNull()) return 1e9;
+  double sum = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+    }
+  return sum / (3.0 * a.width() * a.height());
+}
+
+TEST_F(PixomirFxVideo, RendersAVideoThroughTheEffectWithItsSound) {
+  const TOutcome r = Fx({"apply", "Invert", Path("in.mp4"), Path("out.mp4"), "--device", "cpu"});
+  ASSERT_EQ(r.Code, 0) << r.Err.toStdString();
+  const QString streams = Tool("ffprobe", {"-v", "error", "-show_entries", "stream=codec_name,width,height",
+                                           "-of", "csv=p=0", Path("out.mp4")});
+  EXPECT_TRUE(streams.contains("h264,160,120")) << streams.toStdString();
+  EXPECT_TRUE(streams.contains("aac")) << streams.toStdString();
+  QImage inverted = FrameOf(Path("in.mp4"));
+  inverted.invertPixels();
+  const QImage out = FrameOf(Path("out.mp4"));
+  EXPECT_LT(MeanDifference(out, inverted), 12);               // the effect, within the codec's loss
+  EXPECT_GT(MeanDifference(out, FrameOf(Path("in.mp4"))), 60);  // and not the input
+}
+
+TEST_F(PixomirFxVideo, RefusesWhatDoesNotApplyToAVideoAndLeavesNothing) {
+  struct TCase {
+    QStringList Args;
+    int Code;
+    const char* Says;
+  };
+  const QString in = Path("in.mp4"), out = Path("out.webm");
+  const TCase cases[] = {
+      {{"apply", "Invert", in, out, "--size", "80x60"}, 2, "--size does not apply"},
+      {{"apply", "Invert", in, out, "--quality", "50"}, 2, "--quality does not apply"},
+      {{"apply", "-e", "Invert", "-e", "Sepia", in, out}, 2, "one effect"},
+      {{"apply", "FadeTransition", in, out}, 2, "needs a second picture"},
+      {{"apply", "Invert", in, out, "--target", Path("in.png")}, 2, "--target does not apply"},
+      {{"apply", "Invert", Path("in.png"), out}, 1, "no video stream"},
+      {{"apply", "Swirl", in, out, "--set", "Strength=1000"}, -1, "Strength"},  // clamped: a warning, then it renders
+  };
+  for (const TCase& c : cases) {
+    QFile::remove(out);
+    const TOutcome r = Fx(c.Args + QStringList{"--device", "cpu"});
+    if (c.Code < 0) {
+      EXPECT_EQ(r.Code, 0) << r.Err.toStdString();
+      EXPECT_TRUE(QFileInfo::exists(out));
+    } else {
+      EXPECT_EQ(r.Code, c.Code) << c.Args.join(' ').toStdString();
+      EXPECT_FALSE(QFileInfo::exists(out)) << c.Args.join(' ').toStdString();
+    }
+    EXPECT_TRUE(r.Err.contains(c.Says)) << r.Err.toStdString();
+  }
+}

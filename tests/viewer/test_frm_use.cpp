@@ -164,24 +164,23 @@ TEST_F(FrmUse, NewVideoRunsOnWithoutJumpingBackToItsStart) {
   MEDIA_FIXTURES_OR_SKIP();
   const QString clip = RedThenBlue();
   View->OpenPaths({clip});
+  // Judged by the clip's own content, not the wall clock (the machine may be
+  // busy): it turns blue at 1 s, so when blue shows the slider must already
+  // follow the video, and while the slider goes on the red start must not
+  // come back (a late rewind to 0 would bring it back).
+  ASSERT_TRUE(WaitColour(qRgb(0, 0, 255), 8000)) << std::hex << Middle();
+  float highest = View->PositionTrack->Value();
+  EXPECT_GT(highest, 0) << "the slider stood still while the video ran";
   QElapsedTimer clock;
   clock.start();
-  float last = 0, highest = 0;
-  qint64 firstFrame = -1, firstMove = -1;
-  while (clock.elapsed() < 3000) {
+  while (highest < 2500 && clock.elapsed() < 8000) {
     QTest::qWait(40);
     const float v = View->PositionTrack->Value();
-    if (firstFrame < 0 && View->InternalVideo().FramesArrived() > 0) firstFrame = clock.elapsed();
-    if (firstMove < 0 && v > 0) firstMove = clock.elapsed();
-    EXPECT_GE(v, highest - 150) << "jumped back at " << clock.elapsed() << " ms";
+    EXPECT_GE(v, highest - 150) << "the slider jumped back";
+    EXPECT_FALSE(Near(Middle(), qRgb(255, 0, 0), 60)) << "the start came back at " << v << " ms";
     highest = std::max(highest, v);
-    last = v;
   }
-  ASSERT_GE(firstFrame, 0);
-  ASSERT_GE(firstMove, 0);
-  EXPECT_LT(firstMove - firstFrame, 500);  // the slider follows the first frames
-  EXPECT_GT(last, 1200);
-  EXPECT_TRUE(WaitColour(qRgb(0, 0, 255), 1000)) << std::hex << Middle();  // well into the blue part
+  EXPECT_GE(highest, 2500);
 }
 
 TEST_F(FrmUse, StopAndEndRewindOnBothEnginesAndPlayStartsAgain) {
