@@ -64,7 +64,7 @@ TRun Replay(TdxScene& scene, int moves) {
   auto drawn = QObject::connect(&scene, &TdxScene::FrameDrawn, &loop, [&] {
     if (i > 0) run.DrawnMs.push_back(double(sent.nsecsElapsed()) / 1e6);
   });
-  auto conn = QObject::connect(&scene, &QOpenGLWidget::frameSwapped, &loop, [&] {
+  auto conn = QObject::connect(&scene, &TdxScene::FrameShown, &loop, [&] {
     if (i == 0) return;
     run.LatencyMs.push_back(double(sent.nsecsElapsed()) / 1e6);
     ++run.Frames;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 using namespace glsl;
 using namespace fx_kernels;
@@ -43,11 +45,90 @@ TAxis AxisOf(float q, int n) {
 inline vec4f Bilinear(const TfxCpuTexture& t, const TAxis& x, const TAxis& y) {
   using fx_cpu_detail::Texel;
   if (!x.Finite || !y.Finite) return vec4f(0.f);
-  const uint32_t* r0 = t.Px.data() + size_t(y.I0) * size_t(t.W);
-  const uint32_t* r1 = t.Px.data() + size_t(y.I1) * size_t(t.W);
-  const vec4f top = mix(Texel(r0[x.I0]), Texel(r0[x.I1]), x.A);
-  const vec4f bottom = mix(Texel(r1[x.I0]), Texel(r1[x.I1]), x.A);
+  // A zero weight leaves the other texel out: mix(a, b, 0) is exactly a.
+  const uint32_t* r0 = t.Row(y.I0);
+  const vec4f top = x.A == 0.f ? Texel(r0[x.I0]) : mix(Texel(r0[x.I0]), Texel(r0[x.I1]), x.A);
+  if (y.A == 0.f) return top;
+  const uint32_t* r1 = t.Row(y.I1);
+  const vec4f bottom = x.A == 0.f ? Texel(r1[x.I0]) : mix(Texel(r1[x.I0]), Texel(r1[x.I1]), x.A);
   return mix(top, bottom, y.A);
+}
+
+// The horizontal axes of `taps` lookups at u + (i - 8) * step for every
+// output column: the same for every row of a pass, so each thread works them
+// out once a pass. Centred[x]: every lookup of column x finite and on a texel
+// centre, so each is one texel (or one vertical mix) with no horizontal weight.
+struct TColumnTaps {
+  int W = -1, TexW = -1, Taps = 0;
+  uint32_t Key[3] = {};
+  std::vector<TAxis> Axes;  // W x Taps
+  std::vector<char> Centred;
+  bool AllCentred = false;
+};
+
+const TColumnTaps& ColumnTaps(const TfxCpuPass& p, int texW, int taps, float step) {
+  thread_local TColumnTaps t;
+  uint32_t key[3];
+  std::memcpy(&key[0], &step, 4);
+  std::memcpy(&key[1], &p.UScale, 4);
+  std::memcpy(&key[2], &p.UOffset, 4);
+  if (t.W == p.W && t.TexW == texW && t.Taps == taps && std::memcmp(key, t.Key, sizeof key) == 0)
+    return t;
+  t.W = p.W, t.TexW = texW, t.Taps = taps;
+  std::memcpy(t.Key, key, sizeof key);
+  t.Axes.resize(size_t(p.W) * size_t(taps));
+  t.Centred.assign(size_t(p.W), 1);
+  for (int x = 0; x < p.W; ++x) {
+    const float u = (float(x) + 0.5f) / float(p.W) * p.UScale + p.UOffset;
+    for (int i = 0; i < taps; ++i) {
+      const TAxis a = AxisOf(saturate(taps == 1 ? u : u + float(i - 8) * step), texW);
+      t.Centred[size_t(x)] &= a.Finite && a.A == 0.f;
+      t.Axes[size_t(x) * size_t(taps) + size_t(i)] = a;
+    }
+  }
+  t.AllCentred = std::all_of(t.Centred.begin(), t.Centred.end(), [](char c) { return c != 0; });
+  return t;
+}
+
+// One texel of row r0, or mixed with row r1 by a: Bilinear with no
+// horizontal weight.
+inline vec4f Vertical(const uint32_t* r0, const uint32_t* r1, int x, float a) {
+  using fx_cpu_detail::Texel;
+  return a == 0.f ? Texel(r0[x]) : mix(Texel(r0[x]), Texel(r1[x]), a);
+}
+
+// Pass 1: the row (mixed vertically once) as floats, then a 1-D convolution
+// of it where a column's taps sit on texel centres, summed in the kernel's
+// order; full lookups elsewhere.
+void GaussianRow(const TfxCpuPass& p, const TfxCpuTexture& t, const TAxis& ay,
+                 const TColumnTaps& taps, uint32_t* out) {
+  thread_local std::vector<vec4f> line;
+  line.resize(size_t(t.W));
+  const uint32_t *r0 = t.Row(ay.I0), *r1 = t.Row(ay.I1);
+  for (int x = 0; x < t.W; ++x) line[size_t(x)] = Vertical(r0, r1, x, ay.A);
+  for (int x = 0; x < p.W; ++x) {
+    const TAxis* a = &taps.Axes[size_t(x) * 19];
+    vec4f sum(0.f);
+    if (taps.Centred[size_t(x)])
+      for (int i = 0; i < 19; ++i) sum += line[size_t(a[i].I0)] * kGaussWeight[i];
+    else
+      for (int i = 0; i < 19; ++i) sum += Bilinear(t, a[i], ay) * kGaussWeight[i];
+    out[x] = PackColor(sum);
+  }
+}
+
+// Pass 2 with every column on a texel centre: the taps' rows accumulated one
+// after another into a row of sums, each pixel's in the kernel's order.
+void GaussianColumnCentred(const TfxCpuPass& p, const TfxCpuTexture& t, const TAxis (&ay)[19],
+                           const TColumnTaps& cols, uint32_t* out) {
+  thread_local std::vector<vec4f> sum;
+  sum.assign(size_t(p.W), vec4f(0.f));
+  for (int i = 0; i < 19; ++i) {
+    const uint32_t *r0 = t.Row(ay[i].I0), *r1 = t.Row(ay[i].I1);
+    for (int x = 0; x < p.W; ++x)
+      sum[size_t(x)] += Vertical(r0, r1, cols.Axes[size_t(x)].I0, ay[i].A) * kGaussWeight[i];
+  }
+  for (int x = 0; x < p.W; ++x) out[x] = PackColor(sum[size_t(x)]);
 }
 
 template <int Pass>
@@ -62,21 +143,26 @@ void GaussianBlurRow(const TfxCpuPass& p, int y) {
   const float v = (float(y) + 0.5f) / float(p.H) * p.VScale + p.VOffset;
   if constexpr (Pass == 1) {
     const TAxis ay = AxisOf(saturate(v), t.H);
+    const TColumnTaps& taps = ColumnTaps(p, t.W, 19, step);
+    if (ay.Finite) return GaussianRow(p, t, ay, taps, out);
     for (int x = 0; x < p.W; ++x) {
-      const float u = (float(x) + 0.5f) / float(p.W) * p.UScale + p.UOffset;
+      const TAxis* ax = &taps.Axes[size_t(x) * 19];
       vec4f sum(0.f);
-      for (int i = 0; i < 19; ++i)
-        sum += Bilinear(t, AxisOf(saturate(u + float(i - 8) * step), t.W), ay) * kGaussWeight[i];
+      for (int i = 0; i < 19; ++i) sum += Bilinear(t, ax[i], ay) * kGaussWeight[i];
       out[x] = PackColor(sum);
     }
   } else {
     TAxis ay[19];
-    for (int i = 0; i < 19; ++i) ay[i] = AxisOf(saturate(v + float(i - 8) * step), t.H);
+    bool finite = true;
+    for (int i = 0; i < 19; ++i) {
+      ay[i] = AxisOf(saturate(v + float(i - 8) * step), t.H);
+      finite = finite && ay[i].Finite;
+    }
+    const TColumnTaps& cols = ColumnTaps(p, t.W, 1, 0.f);
+    if (cols.AllCentred && finite) return GaussianColumnCentred(p, t, ay, cols, out);
     for (int x = 0; x < p.W; ++x) {
-      const float u = (float(x) + 0.5f) / float(p.W) * p.UScale + p.UOffset;
-      const TAxis ax = AxisOf(saturate(u), t.W);
       vec4f sum(0.f);
-      for (int i = 0; i < 19; ++i) sum += Bilinear(t, ax, ay[i]) * kGaussWeight[i];
+      for (int i = 0; i < 19; ++i) sum += Bilinear(t, cols.Axes[size_t(x)], ay[i]) * kGaussWeight[i];
       out[x] = PackColor(sum);
     }
   }

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
-#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -32,21 +31,24 @@ class TRowPool {
     for (auto& t : FThreads) t.join();
   }
 
-  void Run(int rows, const std::function<void(int)>& body) {
+  void Run(const TfxCpuPass& pass, TfxCpuRowFn row) {
+    const int rows = pass.H;
     if (FThreads.empty() || rows < 8) {
-      for (int y = 0; y < rows; ++y) body(y);
+      for (int y = 0; y < rows; ++y) row(pass, y);
       return;
     }
     // One pass at a time: devices on two threads (the scene, a video export) share the pool.
     std::lock_guard<std::mutex> turn(FTurn);
-    RunShared(rows, body);
+    RunShared(pass, row);
   }
 
  private:
-  void RunShared(int rows, const std::function<void(int)>& body) {
+  void RunShared(const TfxCpuPass& pass, TfxCpuRowFn row) {
+    const int rows = pass.H;
     {
       std::lock_guard<std::mutex> lock(FMutex);
-      FBody = &body;
+      FPass = &pass;
+      FRow = row;
       FRows = rows;
       FNextRow = 0;
       FBusy = int(FThreads.size());
@@ -56,12 +58,12 @@ class TRowPool {
     Work();
     std::unique_lock<std::mutex> lock(FMutex);
     FDone.wait(lock, [this] { return FBusy == 0; });
-    FBody = nullptr;
+    FPass = nullptr;
   }
 
   void Work() {
     for (int y; (y = FNextRow.fetch_add(kChunk)) < FRows;)
-      for (int r = y; r < std::min(y + kChunk, FRows); ++r) (*FBody)(r);
+      for (int r = y; r < std::min(y + kChunk, FRows); ++r) FRow(*FPass, r);
   }
   void Worker() {
     uint64_t seen = 0;
@@ -83,7 +85,8 @@ class TRowPool {
   std::mutex FTurn;
   std::mutex FMutex;
   std::condition_variable FWake, FDone;
-  const std::function<void(int)>* FBody = nullptr;
+  const TfxCpuPass* FPass = nullptr;
+  TfxCpuRowFn FRow = nullptr;
   int FRows = 0;
   std::atomic<int> FNextRow{0};
   int FBusy = 0;
@@ -103,12 +106,28 @@ void Resize(TfxCpuTexture& t, int w, int h) {
   t.Px.assign(size_t(w) * size_t(h), 0u);
 }
 
-// Copies an adapter's picture into a texture, optionally inside a one-texel
-// transparent frame.
+// The adapter's rows where they lie end to end in one block, else nullptr.
+const uint32_t* ContiguousRows(TfxObject obj, TfxAdapterClass a, int w, int h) {
+  const uint32_t* first = w > 0 && h > 0 ? a->GetScanline(obj, 0) : nullptr;
+  if (!first) return nullptr;
+  for (int y = 1; y < h; ++y)
+    if (a->GetScanline(obj, y) != first + size_t(y) * size_t(w)) return nullptr;
+  return first;
+}
+
+// Makes a texture of an adapter's picture: read in place where it can be,
+// otherwise copied, optionally inside a one-texel transparent frame.
 void Upload(TfxCpuTexture& t, TfxObject obj, TfxAdapterClass a, bool frame) {
   const int w = a->GetWidth(obj), h = a->GetHeight(obj);
   const int border = frame ? 1 : 0;
-  if (t.W != w + 2 * border || t.H != h + 2 * border) {
+  t.View = frame ? nullptr : ContiguousRows(obj, a, w, h);
+  if (t.View) {
+    t.W = w, t.H = h;
+    t.Px.clear();
+    return;
+  }
+  if (t.W != w + 2 * border || t.H != h + 2 * border ||
+      t.Px.size() != size_t(t.W) * size_t(t.H)) {
     t.W = 0;  // force a cleared reallocation so the frame is zero
     Resize(t, w + 2 * border, h + 2 * border);
   }
@@ -180,7 +199,13 @@ void TfxShaderDeviceCPU::BindInternal(const std::string& name) {
   ++FInternalLoads;
 }
 
-void TfxShaderDeviceCPU::ClearSurface() { std::fill(FSurface.Px.begin(), FSurface.Px.end(), 0u); }
+// A pass writes every pixel, so the clear is done only where none ran.
+void TfxShaderDeviceCPU::ClearSurface() { FSurfaceDirty = true; }
+
+void TfxShaderDeviceCPU::FinishSurface() {
+  if (FSurfaceDirty) std::fill(FSurface.Px.begin(), FSurface.Px.end(), 0u);
+  FSurfaceDirty = false;
+}
 
 void TfxShaderDeviceCPU::DrawPass(bool antiAlias) {
   if (!FCurrent || !FUnit0) return;
@@ -198,19 +223,32 @@ void TfxShaderDeviceCPU::DrawPass(bool antiAlias) {
     pass.VScale = float(FHeight) / float(FHeight + 2);
     pass.VOffset = 1.f / float(FHeight + 2);
   }
+  const int border = antiAlias ? 1 : 0;
+  for (int i = 0; i < 3; ++i)
+    pass.Centred[i] = pass.Tex[i]->W == FWidth + 2 * border &&
+                              pass.Tex[i]->H == FHeight + 2 * border
+                          ? border
+                          : -1;
   pass.Out = FSurface.Px.data();
-  const TfxCpuRowFn row = FCurrent;
-  Pool().Run(FHeight, [&](int y) { row(pass, y); });
+  Pool().Run(pass, FCurrent);
+  FSurfaceDirty = false;
 }
 
 void TfxShaderDeviceCPU::PassResultToUnit0() {
-  FPassTex = FSurface;
+  FinishSurface();
+  // The next pass writes the whole surface, so the two swap rather than copy.
+  std::swap(FPassTex, FSurface);
+  if (FSurface.W != FWidth || FSurface.H != FHeight) Resize(FSurface, FWidth, FHeight);
   FUnit0 = &FPassTex;
 }
 
-void TfxShaderDeviceCPU::KeepResult() { FKept = FSurface; }
+void TfxShaderDeviceCPU::KeepResult() {
+  FinishSurface();
+  FKept = FSurface;
+}
 
 void TfxShaderDeviceCPU::ReadBack(TfxObject output, TfxAdapterClass adapter) {
+  FinishSurface();
   adapter->BeginUpdate(output);
   for (int y = 0; y < FHeight; ++y) {
     uint32_t* row = adapter->GetScanline(output, y);

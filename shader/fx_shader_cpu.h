@@ -12,12 +12,17 @@
 #include "shader/fx_glsl_math.h"
 #include "shader/fx_shader.h"
 
-// A texture: 8-bit premultiplied $AARRGGBB words, as the GPU holds them.
+// A texture: 8-bit premultiplied $AARRGGBB words, as the GPU holds them,
+// either its own (Px) or, where a picture's rows lie end to end, read in place
+// through View.
 struct TfxCpuTexture {
   int W = 0;
   int H = 0;
   std::vector<uint32_t> Px;
+  const uint32_t* View = nullptr;
   bool Empty() const { return W <= 0 || H <= 0; }
+  const uint32_t* Data() const { return View ? View : Px.data(); }
+  const uint32_t* Row(int y) const { return Data() + size_t(y) * size_t(W); }
 };
 
 // Bilinear lookup with wrap-around addressing and texel centres at (i+0.5)/W,
@@ -62,13 +67,18 @@ inline glsl::vec4f SampleTexture(const TfxCpuTexture& t, glsl::vec2f uv) {
   if (ax > 1.f - kSnap) ax = 0.f, x0f += 1.f;
   if (ay < kSnap) ay = 0.f;
   if (ay > 1.f - kSnap) ay = 0.f, y0f += 1.f;
-  const int x0 = fx_cpu_detail::Wrap(x0f, t.W), y0 = fx_cpu_detail::Wrap(y0f, t.H);
+  // Wrapping (an integer division) only for a sample outside the picture.
+  const int x0 = x0f >= 0.f && x0f < float(t.W) ? int(x0f) : fx_cpu_detail::Wrap(x0f, t.W);
+  const int y0 = y0f >= 0.f && y0f < float(t.H) ? int(y0f) : fx_cpu_detail::Wrap(y0f, t.H);
   const int x1 = x0 + 1 == t.W ? 0 : x0 + 1, y1 = y0 + 1 == t.H ? 0 : y0 + 1;
-  const uint32_t* r0 = t.Px.data() + size_t(y0) * size_t(t.W);
-  const uint32_t* r1 = t.Px.data() + size_t(y1) * size_t(t.W);
+  const uint32_t* r0 = t.Row(y0);
   using fx_cpu_detail::Texel;
-  const glsl::vec4f top = glsl::mix(Texel(r0[x0]), Texel(r0[x1]), ax);
-  const glsl::vec4f bottom = glsl::mix(Texel(r1[x0]), Texel(r1[x1]), ax);
+  // A zero weight leaves the other texel out: mix(a, b, 0) is exactly a.
+  const glsl::vec4f top = ax == 0.f ? Texel(r0[x0]) : glsl::mix(Texel(r0[x0]), Texel(r0[x1]), ax);
+  if (ay == 0.f) return top;
+  const uint32_t* r1 = t.Row(y1);
+  const glsl::vec4f bottom =
+      ax == 0.f ? Texel(r1[x0]) : glsl::mix(Texel(r1[x0]), Texel(r1[x1]), ax);
   return glsl::mix(top, bottom, ay);
 }
 
@@ -78,6 +88,10 @@ struct TfxCpuPass {
   const TfxCpuTexture* Tex[3] = {nullptr, nullptr, nullptr};
   glsl::vec4f C[16];
   int W = 0, H = 0;
+  // Where texture i has texel (x + Centred[i], y + Centred[i]) at the centre
+  // of output pixel (x, y), its sample at a pixel's own uv is that texel; -1
+  // where the grids differ.
+  int Centred[3] = {-1, -1, -1};
   // uv of output pixel (x, y) = ((x + 0.5) / W * UScale + UOffset, ...)
   float UScale = 1, UOffset = 0, VScale = 1, VOffset = 0;
   uint32_t* Out = nullptr;  // W x H
@@ -123,20 +137,34 @@ template <class T>
 struct TfxFrag {
   glsl::vec2<T> uv;
   const TfxCpuPass* P;
+  int X = -1, Y = -1;  // the output pixel, for the float lane type
   glsl::vec4<T> c(int i) const {
     const glsl::vec4f& k = P->C[i];
     return {T(k.x), T(k.y), T(k.z), T(k.w)};
   }
-  glsl::vec4<T> Texture0(glsl::vec2<T> q) const { return SampleTextureLanes(*P->Tex[0], q); }
-  glsl::vec4<T> Texture1(glsl::vec2<T> q) const { return SampleTextureLanes(*P->Tex[1], q); }
-  glsl::vec4<T> Texture2(glsl::vec2<T> q) const { return SampleTextureLanes(*P->Tex[2], q); }
+  glsl::vec4<T> Texture0(glsl::vec2<T> q) const { return Sample(0, q); }
+  glsl::vec4<T> Texture1(glsl::vec2<T> q) const { return Sample(1, q); }
+  glsl::vec4<T> Texture2(glsl::vec2<T> q) const { return Sample(2, q); }
+
+ private:
+  glsl::vec4<T> Sample(int unit, glsl::vec2<T> q) const {
+    if constexpr (std::is_same_v<T, float>) {
+      // The common lookup at the pixel's own centre reads its texel directly.
+      const int b = P->Centred[unit];
+      if (b >= 0 && X >= 0 && q.x == uv.x && q.y == uv.y)
+        return fx_cpu_detail::Texel(P->Tex[unit]->Row(Y + b)[X + b]);
+    }
+    return SampleTextureLanes(*P->Tex[unit], q);
+  }
 };
 
 // 0..1 components to an 8-bit $AARRGGBB word, rounded as a UNORM8 target does.
 inline uint32_t PackColor(const glsl::vec4f& c) {
+  // Written as max then min so they compile to branch-free instructions.
   auto q = [](float v) -> uint32_t {
-    v = v > 0.f ? (v < 1.f ? v : 1.f) : 0.f;  // NaN goes to 0
-    return uint32_t(v * 255.f + 0.5f);
+    v = v > 0.f ? v : 0.f;  // NaN goes to 0
+    v = v < 1.f ? v : 1.f;
+    return uint32_t(int(v * 255.f + 0.5f));
   };
   return (q(c.w) << 24) | (q(c.x) << 16) | (q(c.y) << 8) | q(c.z);
 }
@@ -149,10 +177,11 @@ inline glsl::vec4f UnpackColor(uint32_t p) {
 // The row function of a kernel `vec4f Kernel(const TfxFrag<float>&)`.
 template <glsl::vec4f (*Kernel)(const TfxFrag<float>&)>
 void CpuRow(const TfxCpuPass& p, int y) {
-  TfxFrag<float> f{{0.f, 0.f}, &p};
+  TfxFrag<float> f{{0.f, 0.f}, &p, 0, y};
   f.uv.y = (float(y) + 0.5f) / float(p.H) * p.VScale + p.VOffset;
   uint32_t* out = p.Out + size_t(y) * size_t(p.W);
   for (int x = 0; x < p.W; ++x) {
+    f.X = x;
     f.uv.x = (float(x) + 0.5f) / float(p.W) * p.UScale + p.UOffset;
     out[x] = PackColor(Kernel(f));
   }
@@ -195,4 +224,7 @@ class TfxShaderDeviceCPU : public TfxShaderDevice {
   bool FHasTarget = false;
   std::string FLoadedInternalName;
   int FInternalLoads = 0;
+  bool FSurfaceDirty = false;  // cleared in name only: zeroed if no pass writes it
+
+  void FinishSurface();
 };

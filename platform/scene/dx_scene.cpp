@@ -4,10 +4,13 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLVersionFunctionsFactory>
 #include <QPainter>
+#include <QPaintEvent>
+#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -189,7 +192,8 @@ void TdxObjectLayer::SetLighting(bool on) {
 
 void TdxObjectLayer::ContentChanged() {
   FContentDirty = true;
-  Changed();
+  // Only the layer's own pixels change: the HUD elsewhere is not repainted.
+  if (TdxScene* s = Scene()) s->UpdateLayer(this);
 }
 
 const QImage& TdxObjectLayer::RenderContent() {
@@ -261,6 +265,11 @@ void TdxGUIObjectLayer::resizeEvent(QResizeEvent* e) {
 // Renderer (OpenGL 3.3 core)
 
 struct TdxScene::TRenderer {
+  struct TTarget {
+    GLuint Fbo = 0, Color = 0, Depth = 0;
+    QSize Size;
+    int Samples = 0;
+  };
   QOpenGLFunctions_3_3_Core* F = nullptr;
   GLuint Program = 0, Vao = 0, Vbo = 0;
   GLint LocMvp = -1, LocSize = -1, LocModulation = -1, LocTex = -1;
@@ -270,18 +279,20 @@ struct TdxScene::TRenderer {
     quint64 Generation = 0;
   };
   std::map<const TdxObjectLayer*, TTexture> Textures;
-  // Multisampled target
-  GLuint MsFbo = 0, MsColor = 0, MsDepth = 0;
-  QSize MsSize;
-  int MsSamples = 0;
+  // The frame's target, read back after each frame.
+  TTarget Frame;
+  // Multisampled target, resolved into Frame.
+  TTarget Ms;
   int MaxSamples = 0;
 
   bool Init(QOpenGLFunctions_3_3_Core* f);
   void Release();
   GLuint Compile(GLenum kind, const char* src);
-  int PrepareTarget(const QSize& size, int samples, GLuint defaultFbo);
-  void ReleaseTarget();
-  void Draw(TdxScene& scene, const std::vector<TdxObjectLayer*>& layers);
+  bool MakeTarget(TTarget& t, const QSize& size, int samples);
+  void ReleaseTarget(TTarget& t);
+  int PrepareTarget(const QSize& size, int samples);
+  void Draw(TdxScene& scene, const std::vector<TdxObjectLayer*>& layers, const QSize& size);
+  void ReadFrame(QImage& into);
 };
 
 namespace {
@@ -358,20 +369,19 @@ bool TdxScene::TRenderer::Init(QOpenGLFunctions_3_3_Core* f) {
   return true;
 }
 
-void TdxScene::TRenderer::ReleaseTarget() {
-  if (MsFbo) F->glDeleteFramebuffers(1, &MsFbo);
-  if (MsColor) F->glDeleteRenderbuffers(1, &MsColor);
-  if (MsDepth) F->glDeleteRenderbuffers(1, &MsDepth);
-  MsFbo = MsColor = MsDepth = 0;
-  MsSize = QSize();
-  MsSamples = 0;
+void TdxScene::TRenderer::ReleaseTarget(TTarget& t) {
+  if (t.Fbo) F->glDeleteFramebuffers(1, &t.Fbo);
+  if (t.Color) F->glDeleteRenderbuffers(1, &t.Color);
+  if (t.Depth) F->glDeleteRenderbuffers(1, &t.Depth);
+  t = TTarget();
 }
 
 void TdxScene::TRenderer::Release() {
   if (!F) return;
   for (auto& [layer, t] : Textures) F->glDeleteTextures(1, &t.Id);
   Textures.clear();
-  ReleaseTarget();
+  ReleaseTarget(Ms);
+  ReleaseTarget(Frame);
   if (Vbo) F->glDeleteBuffers(1, &Vbo);
   if (Vao) F->glDeleteVertexArrays(1, &Vao);
   if (Program) F->glDeleteProgram(Program);
@@ -379,48 +389,68 @@ void TdxScene::TRenderer::Release() {
   F = nullptr;
 }
 
-// Binds the framebuffer to draw into: a multisampled one when asked for and
-// possible, else the widget's. Returns the samples in use.
-int TdxScene::TRenderer::PrepareTarget(const QSize& size, int samples, GLuint defaultFbo) {
-  samples = std::min(samples, MaxSamples);
-  if (samples <= 1) {
-    ReleaseTarget();
-    F->glBindFramebuffer(GL_FRAMEBUFFER, defaultFbo);
-    return 0;
+// A colour and depth target of `size` (multisampled when samples > 1), left
+// bound; false when the driver refuses it.
+bool TdxScene::TRenderer::MakeTarget(TTarget& t, const QSize& size, int samples) {
+  if (t.Fbo && t.Size == size && t.Samples == samples) {
+    F->glBindFramebuffer(GL_FRAMEBUFFER, t.Fbo);
+    return true;
   }
-  if (MsFbo && (MsSize != size || MsSamples != samples)) ReleaseTarget();
-  if (!MsFbo) {
-    F->glGenFramebuffers(1, &MsFbo);
-    F->glBindFramebuffer(GL_FRAMEBUFFER, MsFbo);
-    F->glGenRenderbuffers(1, &MsColor);
-    F->glBindRenderbuffer(GL_RENDERBUFFER, MsColor);
-    F->glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.width(),
-                                        size.height());
-    F->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, MsColor);
-    F->glGenRenderbuffers(1, &MsDepth);
-    F->glBindRenderbuffer(GL_RENDERBUFFER, MsDepth);
-    F->glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24,
-                                        size.width(), size.height());
-    F->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, MsDepth);
-    MsSize = size;
-    MsSamples = samples;
-    if (F->glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      // The driver refuses this many samples: draw without.
-      ReleaseTarget();
-      F->glBindFramebuffer(GL_FRAMEBUFFER, defaultFbo);
-      MaxSamples = 0;
-      return 0;
-    }
-  }
-  F->glBindFramebuffer(GL_FRAMEBUFFER, MsFbo);
-  return samples;
+  ReleaseTarget(t);
+  F->glGenFramebuffers(1, &t.Fbo);
+  F->glBindFramebuffer(GL_FRAMEBUFFER, t.Fbo);
+  F->glGenRenderbuffers(1, &t.Color);
+  F->glBindRenderbuffer(GL_RENDERBUFFER, t.Color);
+  F->glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.width(), size.height());
+  F->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.Color);
+  F->glGenRenderbuffers(1, &t.Depth);
+  F->glBindRenderbuffer(GL_RENDERBUFFER, t.Depth);
+  F->glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.width(),
+                                      size.height());
+  F->glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.Depth);
+  t.Size = size;
+  t.Samples = samples;
+  if (F->glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) return true;
+  ReleaseTarget(t);
+  return false;
 }
 
-void TdxScene::TRenderer::Draw(TdxScene& scene, const std::vector<TdxObjectLayer*>& layers) {
-  const qreal dpr = scene.devicePixelRatioF();
-  const QSize size(std::max(1, int(scene.width() * dpr)), std::max(1, int(scene.height() * dpr)));
-  const GLuint defaultFbo = scene.defaultFramebufferObject();
-  scene.FSamples = PrepareTarget(size, WantedSamples(scene.FQuality), defaultFbo);
+// Binds the framebuffer to draw into: a multisampled one when asked for and
+// possible, else the frame's own. Returns the samples in use, -1 when no
+// target can be made.
+int TdxScene::TRenderer::PrepareTarget(const QSize& size, int samples) {
+  samples = std::min(samples, MaxSamples);
+  const bool frameOk = MakeTarget(Frame, size, 0);
+  if (samples <= 1 || !frameOk) {
+    ReleaseTarget(Ms);
+    if (frameOk) F->glBindFramebuffer(GL_FRAMEBUFFER, Frame.Fbo);
+    return frameOk ? 0 : -1;
+  }
+  if (MakeTarget(Ms, size, samples)) return samples;
+  // The driver refuses this many samples: draw without.
+  MaxSamples = 0;
+  F->glBindFramebuffer(GL_FRAMEBUFFER, Frame.Fbo);
+  return 0;
+}
+
+// Reads the last frame back, top row first (frames are drawn upside down).
+void TdxScene::TRenderer::ReadFrame(QImage& into) {
+  const QSize size = Frame.Size;
+  if (into.size() != size || into.format() != QImage::Format_ARGB32_Premultiplied)
+    into = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  F->glBindFramebuffer(GL_READ_FRAMEBUFFER, Frame.Fbo);
+  F->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  F->glPixelStorei(GL_PACK_ROW_LENGTH, int(into.bytesPerLine() / 4));
+  F->glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_BYTE, into.bits());
+  F->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  F->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void TdxScene::TRenderer::Draw(TdxScene& scene, const std::vector<TdxObjectLayer*>& layers,
+                              const QSize& size) {
+  const int samples = PrepareTarget(size, WantedSamples(scene.FQuality));
+  scene.FSamples = std::max(samples, 0);
+  if (samples < 0) return;
 
   F->glViewport(0, 0, size.width(), size.height());
   const QVector4D fill = PremultipliedColor(scene.FFill);
@@ -431,13 +461,17 @@ void TdxScene::TRenderer::Draw(TdxScene& scene, const std::vector<TdxObjectLayer
   F->glDepthFunc(GL_LEQUAL);
   F->glEnable(GL_BLEND);
   F->glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  F->glFrontFace(GL_CCW);
+  // Drawn upside down so the read-back rows come top row first: the flip
+  // turns the winding of front faces too.
+  F->glFrontFace(GL_CW);
   F->glUseProgram(Program);
   F->glBindVertexArray(Vao);
   F->glActiveTexture(GL_TEXTURE0);
   F->glUniform1i(LocTex, 0);
 
-  const QMatrix4x4 viewProj = scene.ProjectionMatrix() * scene.ViewMatrix();
+  QMatrix4x4 flip;
+  flip.scale(1, -1, 1);
+  const QMatrix4x4 viewProj = flip * scene.ProjectionMatrix() * scene.ViewMatrix();
   const QVector4D ambient = PremultipliedColor(scene.FAmbient);
   std::map<const TdxObjectLayer*, TTexture> kept;
   for (TdxObjectLayer* layer : layers) {
@@ -497,35 +531,36 @@ void TdxScene::TRenderer::Draw(TdxScene& scene, const std::vector<TdxObjectLayer
   F->glDisable(GL_CULL_FACE);
   F->glDisable(GL_DEPTH_TEST);
   F->glDisable(GL_BLEND);
-  if (MsFbo) {
-    F->glBindFramebuffer(GL_READ_FRAMEBUFFER, MsFbo);
-    F->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, defaultFbo);
+  if (Ms.Fbo) {
+    F->glBindFramebuffer(GL_READ_FRAMEBUFFER, Ms.Fbo);
+    F->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, Frame.Fbo);
     F->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    F->glBindFramebuffer(GL_FRAMEBUFFER, defaultFbo);
   }
 }
 
 // ---------------------------------------------------------------------------
 // Scene
 
-TdxScene::TdxScene(QWidget* parent) : QOpenGLWidget(parent), FRenderer(std::make_unique<TRenderer>()) {
+TdxScene::TdxScene(QWidget* parent) : QWidget(parent), FRenderer(std::make_unique<TRenderer>()) {
   setAcceptDrops(true);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  // Every frame covers the whole scene.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  InitGL();
 }
 
-TdxScene::~TdxScene() {
-  if (context()) {
-    // The base class destroys the context after this; nothing may call back.
-    disconnect(context(), nullptr, this, nullptr);
-    makeCurrent();
-    ReleaseGL();
-    doneCurrent();
-  }
-}
+TdxScene::~TdxScene() { ReleaseGL(); }
 
-void TdxScene::ReleaseGL() { FRenderer->Release(); }
+void TdxScene::ReleaseGL() {
+  if (!FContext) return;
+  if (FContext->makeCurrent(FSurface.get())) FRenderer->Release();
+  FContext->doneCurrent();
+  FContext.reset();
+  FSurface.reset();
+  FGLReady = false;
+}
 
 void TdxScene::SetFill(TvxColor c) {
   FFill = c;
@@ -595,8 +630,28 @@ void TdxScene::RealignHud() {
     if (items[i].Visible) layers[i]->setGeometry(items[i].Rect.toRect());
 }
 
+QRect TdxScene::LayerRect(const TdxObjectLayer* layer) const {
+  const QMatrix4x4 m = layer->AbsoluteMatrix();
+  const float hw = layer->Width() / 2, hd = layer->Depth() / 2;
+  QPolygonF corners;
+  for (const QVector3D& c : {QVector3D(-hw, 0, hd), QVector3D(hw, 0, hd), QVector3D(hw, 0, -hd),
+                             QVector3D(-hw, 0, -hd)}) {
+    const QVector3D w = m.map(c);
+    QPointF px;
+    if (!Project({w.x(), w.y(), w.z()}, px)) return rect();
+    corners << px;
+  }
+  // A margin for filtering and multisampled edges.
+  return corners.boundingRect().toAlignedRect().adjusted(-2, -2, 2, 2) & rect();
+}
+
+void TdxScene::UpdateLayer(const TdxObjectLayer* layer) {
+  if (!layer->Visible() || !isVisible()) return update();
+  update(LayerRect(layer));
+}
+
 void TdxScene::resizeEvent(QResizeEvent* e) {
-  QOpenGLWidget::resizeEvent(e);
+  QWidget::resizeEvent(e);
   RealignHud();
 }
 
@@ -798,21 +853,32 @@ void TdxScene::dropEvent(QDropEvent* e) {
     target->OnDragDrop(target, DragObjectOf(e->mimeData()), e->position());
 }
 
-void TdxScene::initializeGL() {
-  QOpenGLContext* ctx = context();
-  connect(ctx, &QOpenGLContext::aboutToBeDestroyed, this, [this] {
-    makeCurrent();
-    ReleaseGL();
-    FGLReady = false;
-  });
-  const QSurfaceFormat f = ctx->format();
-  FGLReady = false;
-  if (!ctx->isOpenGLES() && (f.majorVersion() > 3 || (f.majorVersion() == 3 && f.minorVersion() >= 3)))
-    if (auto* fn = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(ctx))
-      FGLReady = fn->initializeOpenGLFunctions() && FRenderer->Init(fn);
+// A context of the scene's own in the application's share group, so layers
+// can draw textures the effect device made; without OpenGL 3.3 core the
+// painter draws the frames.
+void TdxScene::InitGL() {
+  FContext = std::make_unique<QOpenGLContext>();
+  QSurfaceFormat f = QSurfaceFormat::defaultFormat();
+  f.setRenderableType(QSurfaceFormat::OpenGL);
+  f.setVersion(3, 3);
+  f.setProfile(QSurfaceFormat::CoreProfile);
+  FContext->setFormat(f);
+  if (QOpenGLContext* shared = QOpenGLContext::globalShareContext()) FContext->setShareContext(shared);
+  const QSurfaceFormat got = FContext->create() ? FContext->format() : QSurfaceFormat();
+  if (FContext->isValid() && !FContext->isOpenGLES() &&
+      (got.majorVersion() > 3 || (got.majorVersion() == 3 && got.minorVersion() >= 3))) {
+    FSurface = std::make_unique<QOffscreenSurface>();
+    FSurface->setFormat(got);
+    FSurface->create();
+    if (FSurface->isValid() && FContext->makeCurrent(FSurface.get()))
+      if (auto* fn = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(FContext.get()))
+        FGLReady = fn->initializeOpenGLFunctions() && FRenderer->Init(fn);
+  }
+  if (!FGLReady) {
+    FContext.reset();
+    FSurface.reset();
+  }
 }
-
-void TdxScene::resizeGL(int, int) {}
 
 namespace {
 // Multiplies premultiplied pixels by a premultiplied colour (0..1 components).
@@ -831,9 +897,9 @@ void Modulate(QImage& img, const QVector4D& m) {
 }
 }  // namespace
 
-void TdxScene::PaintWithPainter(const std::vector<TdxObjectLayer*>& layers) {
+void TdxScene::PaintWithPainter(QPainter& p, const std::vector<TdxObjectLayer*>& layers) {
   FSamples = 0;
-  QPainter p(this);
+  p.save();
   p.setCompositionMode(QPainter::CompositionMode_Source);
   p.fillRect(rect(), QColor::fromRgba(FFill));
   p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -879,9 +945,10 @@ void TdxScene::PaintWithPainter(const std::vector<TdxObjectLayer*>& layers) {
     p.drawImage(QPointF(0, 0), img);
     p.restore();
   }
+  p.restore();
 }
 
-void TdxScene::paintGL() {
+void TdxScene::DrawFrame(QPainter& painter, const QSize& size) {
   FDrawing = true;
   struct TDone {
     std::atomic<bool>& f;
@@ -891,11 +958,40 @@ void TdxScene::paintGL() {
   for (TdxVisualObject* r : RootObjects()) CollectLayers(r, layers);
   // Content first: its effects may run on the shader device's own context.
   for (TdxObjectLayer* l : layers) l->RenderContent();
-  makeCurrent();
-  if (UsesOpenGL())
-    FRenderer->Draw(*this, layers);
-  else
-    PaintWithPainter(layers);
+  if (UsesOpenGL() && FContext->makeCurrent(FSurface.get())) {
+    FRenderer->Draw(*this, layers, size);
+    FRenderer->ReadFrame(FFrame);
+    FFrame.setDevicePixelRatio(devicePixelRatioF());
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPointF(0, 0), FFrame);
+    painter.restore();
+  } else {
+    PaintWithPainter(painter, layers);
+  }
   ++FFrames;
   emit FrameDrawn();
+}
+
+QSize TdxScene::FrameSize() const {
+  const qreal dpr = devicePixelRatioF();
+  return QSize(std::max(1, int(width() * dpr)), std::max(1, int(height() * dpr)));
+}
+
+void TdxScene::paintEvent(QPaintEvent*) {
+  {
+    QPainter p(this);
+    DrawFrame(p, FrameSize());
+  }
+  // The window system receives the frame as soon as painting returns.
+  QTimer::singleShot(0, this, &TdxScene::FrameShown);
+}
+
+QImage TdxScene::grabFramebuffer() {
+  QImage img(FrameSize(), QImage::Format_ARGB32_Premultiplied);
+  img.setDevicePixelRatio(devicePixelRatioF());
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  DrawFrame(p, img.size());
+  return img;
 }

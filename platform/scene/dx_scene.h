@@ -1,11 +1,18 @@
-// The 3D scene: a QOpenGLWidget (OpenGL 3.3 core) drawing a tree of 3D
-// objects -- dummies, a camera, object layers that show 2D content -- under a
-// camera, with HUD layers docked to its edges as overlay panels. The first
-// root object receives the pointer, wheel and drop events in scene pixels.
+// The 3D scene: a widget drawing a tree of 3D objects -- dummies, a camera,
+// object layers that show 2D content -- under a camera, with HUD layers docked
+// to its edges as overlay panels. The first root object receives the pointer,
+// wheel and drop events in scene pixels.
+//
+// Frames are drawn by OpenGL 3.3 core into a framebuffer of the scene's own
+// context (shared with the effect device) and read back into the window's
+// raster backing store, where the HUD panels are painted over them. A
+// QOpenGLWidget would compose the whole window through OpenGL on every frame,
+// which on a software rasterizer costs ten times the scene's own drawing.
 #pragma once
 
 #include <QMatrix4x4>
-#include <QOpenGLWidget>
+#include <QImage>
+#include <QWidget>
 #include <QPointer>
 
 #include <atomic>
@@ -224,7 +231,10 @@ class TdxGUIObjectLayer : public QWidget {
 
 enum TdxQuality { dxLowQuality, dxHighQuality, dxSuperHighQuality };
 
-class TdxScene : public QOpenGLWidget {
+class QOffscreenSurface;
+class QOpenGLContext;
+
+class TdxScene : public QWidget {
   Q_OBJECT
 
  public:
@@ -262,6 +272,9 @@ class TdxScene : public QOpenGLWidget {
   // pixels of its 2D content; false when it misses the layer.
   bool LayerContentPoint(const TdxObjectLayer& layer, const QPointF& pixel, QPointF& content) const;
 
+  // Repaints the part of the window the layer covers (its content changed).
+  void UpdateLayer(const TdxObjectLayer* layer);
+
   // True while the scene draws a frame (read from any thread).
   bool Drawing() const { return FDrawing.load(); }
   // Whether frames are drawn by the OpenGL 3.3 core renderer; otherwise the
@@ -270,15 +283,17 @@ class TdxScene : public QOpenGLWidget {
   void SetPainterRendering(bool on);
   // Frames drawn so far.
   quint64 FrameCount() const { return FFrames; }
+  // Draws a frame now and returns it (premultiplied, device pixels).
+  QImage grabFramebuffer();
 
  signals:
-  // After each frame is drawn (before Qt composes it into the window).
+  // After each frame is drawn (before it reaches the window).
   void FrameDrawn();
+  // After a frame drawn for the window has been handed to the window system.
+  void FrameShown();
 
  protected:
-  void initializeGL() override;
-  void resizeGL(int w, int h) override;
-  void paintGL() override;
+  void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
@@ -294,11 +309,21 @@ class TdxScene : public QOpenGLWidget {
 
   TdxVisualObject* PickObject(const QPointF& pixel) const;
   bool OverHud(const QPointF& pixel) const;
+  // The window pixels the layer covers; the whole scene when a corner lies
+  // behind the camera.
+  QRect LayerRect(const TdxObjectLayer* layer) const;
   void CollectLayers(TdxVisualObject* obj, std::vector<TdxObjectLayer*>& out) const;
-  void PaintWithPainter(const std::vector<TdxObjectLayer*>& layers);
+  void InitGL();
   void ReleaseGL();
+  // Draws the scene at the painter's origin, `size` device pixels.
+  void DrawFrame(QPainter& painter, const QSize& size);
+  QSize FrameSize() const;
+  void PaintWithPainter(QPainter& p, const std::vector<TdxObjectLayer*>& layers);
 
+  std::unique_ptr<QOpenGLContext> FContext;
+  std::unique_ptr<QOffscreenSurface> FSurface;
   std::unique_ptr<TRenderer> FRenderer;
+  QImage FFrame;  // the last frame read back from OpenGL
   TvxColor FFill = 0xFF1F07B5;
   TvxColor FAmbient = 0xFF202020;
   TdxQuality FQuality = dxLowQuality;

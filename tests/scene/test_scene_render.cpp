@@ -205,3 +205,43 @@ TEST(SceneRender, FramesFromAnotherThreadReachTheLayer) {
   QCoreApplication::processEvents();
   EXPECT_LE(Dist(t.LayerPixel(t.Frame(), 265, 145), kRight), 1);
 }
+
+namespace {
+// Counts the paint events a widget receives and the area they cover.
+class TPaintCounter : public QObject {
+ public:
+  int Paints = 0;
+  QRegion Area;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::Paint) return false;
+    ++Paints;
+    Area += static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+};
+}  // namespace
+
+// A still scene draws nothing; a change of the layer's content repaints the
+// layer's part of the window only, a move of the camera all of it.
+TEST(SceneRender, RepaintsOnlyWhatChanged) {
+  TvxTestScene t;
+  auto* hud = new TdxGUIObjectLayer(t.Scene.get(), vaTop, 1366, 40);
+  QTest::qWait(200);
+  TPaintCounter counter, scene;
+  hud->installEventFilter(&counter);
+  t.Scene->installEventFilter(&scene);
+  const quint64 frames = t.Scene->FrameCount();
+  QTest::qWait(300);
+  EXPECT_EQ(t.Scene->FrameCount(), frames);
+
+  t.Stage.imgView->Repaint();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return t.Scene->FrameCount() > frames; }, 2000));
+  QTest::qWait(50);
+  EXPECT_EQ(counter.Paints, 0);
+  for (const QPointF& corner : {t.LayerPoint(0, 0), t.LayerPoint(531, 0), t.LayerPoint(0, 291),
+                                t.LayerPoint(531, 291)})
+    EXPECT_TRUE(scene.Area.contains(corner.toPoint())) << corner.x() << "," << corner.y();
+
+  t.Stage.Camera1->Position().SetY(-13);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return counter.Paints > 0; }, 2000));
+}

@@ -88,6 +88,55 @@ TEST_P(DeviceContract, CopiesEveryTexelExactlyAtAnySize) {
   }
 }
 
+// A picture whose rows lie apart (padding after each), as some toolkits keep
+// them: a device must not take it for one block of rows.
+struct TPaddedPicture {
+  int W = 0, H = 0, Stride = 0;
+  std::vector<uint32_t> Mem;
+  TPaddedPicture(const TfxTestBitmap& pic, int pad)
+      : W(pic.W), H(pic.H), Stride(pic.W + pad), Mem(size_t(Stride) * size_t(pic.H), 0xFF00FF00u) {
+    for (int y = 0; y < H; ++y)
+      std::copy_n(&pic.Px[size_t(y) * size_t(W)], W, &Mem[size_t(y) * size_t(Stride)]);
+  }
+  ~TPaddedPicture() { ForgetObject(this); }
+};
+
+class TPaddedAdapter : public TfxAdapter {
+ public:
+  const char* ClassName() const override { return "TPaddedAdapter"; }
+  bool Support(TfxObject obj) const override { return obj.Is<TPaddedPicture>(); }
+  TfxObject Create(int, int) const override { return {}; }
+  void Destroy(TfxObject) const override {}
+  int GetWidth(TfxObject obj) const override { return obj.As<TPaddedPicture>()->W; }
+  int GetHeight(TfxObject obj) const override { return obj.As<TPaddedPicture>()->H; }
+  uint32_t* GetScanline(TfxObject obj, int y) const override {
+    auto* p = obj.As<TPaddedPicture>();
+    return (y < 0 || y >= p->H) ? nullptr : &p->Mem[size_t(y) * size_t(p->Stride)];
+  }
+  void SetSize(TfxObject, int, int) const override {}
+};
+
+TEST_P(DeviceContract, PaddedRowsReadAsTheSamePicture) {
+  static const TPaddedAdapter adapter;
+  RegisterAdapter(&adapter);
+  TfxTestBitmap plain = StructuredPicture(37, 23), target = OtherStructuredPicture(37, 23);
+  TPaddedPicture padded(plain, 5), paddedTarget(target, 3);
+  TfxTestBitmap expected(37, 23);
+  for (const TfxProgramCode* code : {&kCopy, &kLeft, &kTarget}) {
+    TProgramFilter f({code});
+    f.SetValue("Shift", 3.0 / 37.0);
+    ShaderDevice->Process(f, fxObject(&plain), fxObject(&expected), fxObject(&target),
+                          &TestBitmapAdapter);
+    TPaddedPicture paddedOut(TfxTestBitmap(37, 23), 4);
+    ShaderDevice->Process(f, fxObject(&padded), fxObject(&paddedOut), fxObject(&paddedTarget),
+                          &adapter);
+    TfxTestBitmap viaPadded(37, 23);
+    for (int y = 0; y < 23; ++y)
+      std::copy_n(adapter.GetScanline(fxObject(&paddedOut), y), 37, &viaPadded.At(0, y));
+    ExpectSame(viaPadded, expected);
+  }
+}
+
 TEST_P(DeviceContract, FramedInputKeepsPixelsAndFadesBeyondTheEdge) {
   TfxTestBitmap in = StructuredPicture(100, 50, false);
   TProgramFilter framed({&kCopy}, true);
