@@ -229,9 +229,12 @@ void TFrmView::MediaFound(quint64 id, const TvxMediaScanPart& part, bool last) {
     request.Reported = true;
     if (pick >= 0) {
       pnThumbs->show();
+      // Named on the command line: shown even before the window's first
+      // activation. Decided before the pick, since the pick's animation turns
+      // the event loop and the window may be activated meanwhile.
+      const bool showHere = request.ShowFirst && !FActivate;
       imgThumbs->SetItemIndex(pick);
-      // Named on the command line: shown even before the window's first activation.
-      if (request.ShowFirst && !FActivate) {
+      if (showHere) {
         if (ItemIsVideo(pick))
           PlayMovie(imgThumbs->ItemFileName(pick));
         else

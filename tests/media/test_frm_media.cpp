@@ -377,6 +377,26 @@ TEST_F(FrmMedia, CommandLinePathsAreAddedAndTheFirstShown) {
   EXPECT_TRUE(WaitShown(QSize(40, 30)));
 }
 
+// The window is activated while the strip animates its first pick (the event
+// loop turns inside it): the video named on the command line still plays.
+TEST(FrmMediaStart, ACommandLineVideoPlaysWhenTheWindowIsActivatedMeanwhile) {
+  MEDIA_FIXTURES_OR_SKIP();
+  TFrmView view;
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  if (view.Activated()) GTEST_SKIP() << "the window was activated before the paths were named";
+  QTimer activate;
+  QObject::connect(&activate, &QTimer::timeout, [&] {
+    if (view.imgThumbs->Count() > 0 && !view.Activated()) view.FormActivate(&view);
+  });
+  activate.start(1);
+  EXPECT_TRUE(view.OpenPaths({MediaFixtures().Clip}).isEmpty());
+  EXPECT_TRUE(WaitFor([&] { return !view.ScanningMedia(); }, 5000));
+  EXPECT_TRUE(view.Activated());
+  EXPECT_TRUE(WaitFor([&] { return view.InternalVideo().Connected(); }, 5000));
+  EXPECT_TRUE(view.pnMovie->isVisible());
+}
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   PrepareSceneApplication();
