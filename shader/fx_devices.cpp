@@ -4,53 +4,38 @@
 #include "shader/fx_shader_cpu.h"
 #include "shader/fx_shader_gl.h"
 
+namespace {
+std::unique_ptr<TfxShaderDevice> MakeGLDevice(int width, int height, const TfxGLHost& host) {
+  if (!host.Open) return ProbeShaderDeviceGL() ? CreateShaderDeviceGL(width, height) : nullptr;
+  if (!host.Open()) return nullptr;
+  auto gl = CreateShaderDeviceGLHosted(width, height, host.MakeCurrent);
+  if (!gl && host.Close) host.Close();
+  return gl;
+}
+}  // namespace
+
 std::unique_ptr<TfxShaderDevice> MakeShaderDevice(const std::string& preferred, int width,
-                                                  int height,
-                                                  const std::function<void()>& makeCurrent) {
+                                                  int height, const TfxGLHost& host) {
   if (!SameText(preferred, "cpu")) {
-    std::unique_ptr<TfxShaderDevice> gl;
-    if (makeCurrent)
-      gl = CreateShaderDeviceGLHosted(width, height, makeCurrent);
-    else if (ProbeShaderDeviceGL())
-      gl = CreateShaderDeviceGL(width, height);
+    std::unique_ptr<TfxShaderDevice> gl = MakeGLDevice(width, height, host);
     if (gl || SameText(preferred, "gl")) return gl;
   }
   return std::make_unique<TfxShaderDeviceCPU>(width, height);
 }
 
-namespace {
-const TfxShaderDeviceClass kGLClass{"gl",
-                                    [](int w, int h) { return MakeShaderDevice("gl", w, h); }};
-const TfxShaderDeviceClass kCPUClass{"cpu",
-                                     [](int w, int h) { return MakeShaderDevice("cpu", w, h); }};
-}  // namespace
+TfxEngine::TfxEngine() { RegisterCatalogue(); }
 
-const TfxShaderDeviceClass* ShaderDeviceClass = nullptr;
-
-const TfxShaderDeviceClass* ChooseShaderDevice(const std::string& preferred) {
-  if (SameText(preferred, "cpu"))
-    ShaderDeviceClass = &kCPUClass;
-  else if (ProbeShaderDeviceGL())
-    ShaderDeviceClass = &kGLClass;
-  else
-    ShaderDeviceClass = SameText(preferred, "gl") ? nullptr : &kCPUClass;
-  return ShaderDeviceClass;
-}
-
-void CreateShaderDevice(int width, int height) {
-  ShaderDevice = ShaderDeviceClass ? ShaderDeviceClass->Create(width, height) : nullptr;
-}
-
-void DestroyShaderDevice() { ShaderDevice.reset(); }
-
-TfxEngine::TfxEngine(const std::string& preferred, TMaker make) {
+TfxEngine::TfxEngine(const std::string& preferred, TfxGLHost host)
+    : FOwnsDevice(true), FHost(std::move(host)) {
   RegisterCatalogue();
-  ShaderDevice = make ? make() : MakeShaderDevice(preferred, 512, 512);
+  ShaderDevice = MakeShaderDevice(preferred, 512, 512, FHost);
+  if (ShaderDevice) FDeviceName = ShaderDevice->DeviceName();
 }
 
 TfxEngine::~TfxEngine() {
-  DestroyShaderDevice();
+  if (FOwnsDevice) {
+    ShaderDevice.reset();
+    if (FHost.Close) FHost.Close();
+  }
   DestroyFilterRegistry();
 }
-
-std::string TfxEngine::DeviceName() const { return ShaderDevice ? ShaderDevice->DeviceName() : ""; }

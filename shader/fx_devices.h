@@ -9,39 +9,40 @@
 
 #include "shader/fx_shader.h"
 
-// Makes the device a preference asks for: "cpu"; "gl" (nullptr when no OpenGL
-// 3.3 context can be made or no program compiles); "" for OpenGL where it
-// works, otherwise the CPU device. With makeCurrent the OpenGL device runs in
-// a context its host owns and makes current through that hook.
-std::unique_ptr<TfxShaderDevice> MakeShaderDevice(const std::string& preferred, int width,
-                                                  int height,
-                                                  const std::function<void()>& makeCurrent = {});
-
-// The device class chosen at start-up, made later by CreateShaderDevice.
-struct TfxShaderDeviceClass {
-  const char* Name;
-  std::unique_ptr<TfxShaderDevice> (*Create)(int width, int height);
+// The OpenGL context a hosted device runs on, kept by its host (the viewer's,
+// shared with its scene). Open makes it (false when it is no OpenGL 3.3 core
+// context); MakeCurrent runs before every device operation; Close drops it
+// once the device is gone, or when no device could be made on it.
+struct TfxGLHost {
+  std::function<bool()> Open;
+  std::function<void()> MakeCurrent;
+  std::function<void()> Close;
 };
 
-extern const TfxShaderDeviceClass* ShaderDeviceClass;
-
-// Chooses OpenGL when a 3.3 context can be made and a program compiles,
-// otherwise the CPU device. "gl" or "cpu" forces one; "gl" may leave none.
-const TfxShaderDeviceClass* ChooseShaderDevice(const std::string& preferred = "");
-void CreateShaderDevice(int width = 512, int height = 512);
-void DestroyShaderDevice();
+// Makes the device a preference asks for: "cpu"; "gl" (nullptr when no OpenGL
+// 3.3 context can be made or no program compiles); "" for OpenGL where it
+// works, otherwise the CPU device. Case does not matter. With a host (Open
+// set) OpenGL means a device on the host's context, never a headless one.
+std::unique_ptr<TfxShaderDevice> MakeShaderDevice(const std::string& preferred, int width,
+                                                  int height, const TfxGLHost& host = {});
 
 // The engine's start-up and shutdown in their order: the catalogue registered,
-// then the device made (through make, or MakeShaderDevice); on destruction the
-// device goes first, then the registry. Adapters belong to the toolkit layer
-// and stay the caller's. DeviceName() is empty when no device could be made.
+// then this thread's device made at 512 x 512 by MakeShaderDevice; on
+// destruction the device goes first, then the host's context, then the
+// registry. Adapters belong to the toolkit layer and stay the caller's.
 class TfxEngine {
  public:
-  using TMaker = std::function<std::unique_ptr<TfxShaderDevice>()>;
-  explicit TfxEngine(const std::string& preferred, TMaker make = {});
+  TfxEngine();  // the catalogue alone, for work that processes nothing
+  explicit TfxEngine(const std::string& preferred, TfxGLHost host = {});
   ~TfxEngine();
   TfxEngine(const TfxEngine&) = delete;
   TfxEngine& operator=(const TfxEngine&) = delete;
 
-  std::string DeviceName() const;
+  // The device made at start-up: "gl", "cpu", or "" when none could be made.
+  const std::string& DeviceName() const { return FDeviceName; }
+
+ private:
+  bool FOwnsDevice = false;
+  TfxGLHost FHost;
+  std::string FDeviceName;
 };

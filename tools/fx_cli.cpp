@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "core/fx_adapter_qt.h"
-#include "effects/fx_catalogue.h"
 #include "shader/fx_devices.h"
 #include "tools/fx_cli_args.h"
 #include "tools/fx_cli_pictures.h"
@@ -42,35 +41,34 @@ void ExpectPositional(const TArgs& a, int count) {
 // --- Start-up and shutdown, in the engine's order -----------------------------
 
 // The device the effects run on, from --device (empty: OpenGL where it can be made).
-void ChooseDevice(const QString& device) {
+std::string CheckedDevice(const QString& device) {
   if (!device.isEmpty() && device != "gl" && device != "cpu")
     throw ECliError("invalid device '" + Shorten(device) + "': expected gl or cpu", 2);
-  ChooseShaderDevice(device.toStdString());
+  return device.toStdString();
 }
 
-class TEngine {
+// The Qt picture adapters, for as long as the engine runs.
+class TQtAdapters {
  public:
-  explicit TEngine(const QString& device) {
-    ChooseDevice(device);
-    RegisterQtAdapters();
-    RegisterCatalogue();
-    CreateShaderDevice(512, 512);
-    if (!ShaderDevice)
-      throw ECliError("no OpenGL 3.3 context can be made here; try --device cpu");
-  }
-  ~TEngine() {
-    DestroyShaderDevice();
-    DestroyFilterRegistry();
+  TQtAdapters() { RegisterQtAdapters(); }
+  ~TQtAdapters() {
     UnregisterQtAdapters();
     DestroyAdapterRegistry();
   }
 };
 
-// The registry only, for commands that process nothing.
-class TCatalogue {
+// The adapters, then the engine with the device asked for; undone in reverse.
+class TEngine {
  public:
-  TCatalogue() { RegisterCatalogue(); }
-  ~TCatalogue() { DestroyFilterRegistry(); }
+  explicit TEngine(const QString& device) : FDevice(CheckedDevice(device)), FEngine(FDevice) {
+    if (!ShaderDevice)
+      throw ECliError("no OpenGL 3.3 context can be made here; try --device cpu");
+  }
+
+ private:
+  std::string FDevice;
+  TQtAdapters FAdapters;
+  TfxEngine FEngine;
 };
 
 // --- Descriptors as text and JSON ---------------------------------------------
@@ -145,7 +143,7 @@ const TfxFilterEntry& FindEntry(const QString& name) {
 
 int List(const TArgs& a) {
   ExpectPositional(a, 1);
-  TCatalogue catalogue;
+  TfxEngine catalogue;  // the registry alone: nothing is processed
   if (a.Json) {
     QJsonArray all;
     for (const TfxFilterEntry& e : FilterRegistry()) all.append(FilterJson(e));
@@ -166,7 +164,7 @@ int List(const TArgs& a) {
 
 int Describe(const TArgs& a) {
   ExpectPositional(a, 2);
-  TCatalogue catalogue;
+  TfxEngine catalogue;  // the registry alone: nothing is processed
   const TfxFilterEntry& e = FindEntry(a.Positional[1]);
   if (a.Json)
     Print(QJsonDocument(FilterJson(e)).toJson(QJsonDocument::Indented));

@@ -4,8 +4,7 @@
 #include <QThread>
 #include <memory>
 
-#include "shader/fx_shader.h"
-#include "shader/fx_shader_cpu.h"
+#include "shader/fx_devices.h"
 #include "tools/fx_cli.h"
 #include "tools/fx_cli_pictures.h"
 #include "tools/fx_cli_values.h"
@@ -20,7 +19,7 @@ namespace {
 // This thread's device for the time of a save; the filters made meanwhile go first.
 class TWorkerDevice {
  public:
-  TWorkerDevice() : FOld(std::move(ShaderDevice)) { ShaderDevice = std::make_unique<TfxShaderDeviceCPU>(64, 64); }
+  TWorkerDevice() : FOld(std::move(ShaderDevice)) { ShaderDevice = MakeShaderDevice("cpu", 64, 64); }
   ~TWorkerDevice() { ShaderDevice = std::move(FOld); }
 
  private:

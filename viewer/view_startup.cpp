@@ -7,7 +7,6 @@
 #include <exception>
 
 #include "core/fx_adapter_qt.h"
-#include "effects/fx_catalogue.h"
 #include "platform/scene/dx_shader_host.h"
 #include "platform/scene/vx_control.h"
 #include "scene_bindings/dx_vgimagefx.h"
@@ -64,14 +63,12 @@ bool TViewerApplication::notify(QObject* receiver, QEvent* event) {
 
 TViewerRuntime::TViewerRuntime(const std::string& preferredDevice) {
   RegisterQtAdapters();
-  RegisterCatalogue();
-  FDeviceName = CreateSceneShaderDevice(512, 512, preferredDevice);
+  FEngine = std::make_unique<TfxEngine>(preferredDevice, SceneGLHost());
   RegisterImageFXEffects();
 }
 
 TViewerRuntime::~TViewerRuntime() {
   UnregisterImageFXEffects();
-  DestroySceneShaderDevice();
-  DestroyFilterRegistry();
+  FEngine.reset();
   UnregisterQtAdapters();
 }

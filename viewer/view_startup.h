@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QApplication>
+#include <memory>
 #include <string>
+
+#include "shader/fx_devices.h"
 
 // Shows an error that escapes an event handler in the standard error box and
 // goes on.
@@ -14,8 +17,8 @@ class TViewerApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// In order: the Qt picture adapters, the effect catalogue, the shader device
-// at 512 x 512 (OpenGL on a Qt context shared with the scene, else the CPU),
+// In order: the Qt picture adapters, the engine (the effect catalogue, then
+// the shader device: OpenGL on a Qt context shared with the scene, else the CPU),
 // the scene-bitmap adapter and the 57 effect classes. The destructor undoes
 // them in reverse; it runs after the window is gone and before the
 // application object.
@@ -27,8 +30,8 @@ class TViewerRuntime {
   TViewerRuntime& operator=(const TViewerRuntime&) = delete;
 
   // "gl", "cpu", or "" when no device could be made.
-  const std::string& DeviceName() const { return FDeviceName; }
+  const std::string& DeviceName() const { return FEngine->DeviceName(); }
 
  private:
-  std::string FDeviceName;
+  std::unique_ptr<TfxEngine> FEngine;
 };

@@ -19,9 +19,7 @@
 #include "platform/media/vx_gst_support.h"
 #include "platform/media/vx_media_files.h"
 #include "platform/media/vx_video_engine.h"
-#include "shader/fx_shader.h"
-#include "shader/fx_shader_cpu.h"
-#include "shader/fx_shader_gl.h"
+#include "shader/fx_devices.h"
 
 namespace {
 
@@ -276,10 +274,7 @@ class TEffectStage {
   // Makes the thread's device of that kind and the filter on it.
   bool Open(const QString& Device) {
     Close();
-    if (Device == "gl")
-      ShaderDevice = CreateShaderDeviceGL(512, 512);
-    else
-      ShaderDevice = std::make_unique<TfxShaderDeviceCPU>(512, 512);
+    ShaderDevice = MakeShaderDevice(Device.toStdString(), 512, 512);
     if (!ShaderDevice) return false;
     FFilter = CreateFilterByName(FJob.Filter.toStdString());
     FValuesFor = QSize();

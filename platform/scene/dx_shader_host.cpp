@@ -7,8 +7,6 @@
 
 #include <memory>
 
-#include "shader/fx_devices.h"
-
 namespace {
 // The device's own context and surface; they live as long as the device.
 struct THost {
@@ -63,20 +61,20 @@ void PrepareSceneApplication() {
   QSurfaceFormat::setDefaultFormat(f);
 }
 
+TfxGLHost SceneGLHost() {
+  return {MakeHostContext,
+          [] {
+            THost& host = Host();
+            if (host.Context && QOpenGLContext::currentContext() != host.Context.get())
+              host.Context->makeCurrent(host.Surface.get());
+          },
+          DropHostContext};
+}
+
 std::string CreateSceneShaderDevice(int width, int height, const std::string& preferred) {
   DestroySceneShaderDevice();
-  if (preferred != "cpu" && MakeHostContext()) {
-    ShaderDevice = MakeShaderDevice("gl", width, height, [] {
-      THost& host = Host();
-      if (host.Context && QOpenGLContext::currentContext() != host.Context.get())
-        host.Context->makeCurrent(host.Surface.get());
-    });
-    if (ShaderDevice) return "gl";
-    DropHostContext();
-  }
-  if (preferred == "gl") return "";
-  ShaderDevice = MakeShaderDevice("cpu", width, height);
-  return "cpu";
+  ShaderDevice = MakeShaderDevice(preferred, width, height, SceneGLHost());
+  return ShaderDevice ? ShaderDevice->DeviceName() : "";
 }
 
 void DestroySceneShaderDevice() {

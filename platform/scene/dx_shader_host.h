@@ -7,9 +7,15 @@
 
 #include <string>
 
+#include "shader/fx_devices.h"
+
 // Call before the QApplication is created: shares OpenGL contexts between
 // the scene and the device and asks for OpenGL 3.3 core surfaces.
 void PrepareSceneApplication();
+
+// The device's own context in the scene's share group, for MakeShaderDevice
+// and TfxEngine (needs the QApplication).
+TfxGLHost SceneGLHost();
 
 // Creates the single shader device (needs the QApplication). `preferred` is
 // "" (OpenGL when possible, else CPU), "gl" (OpenGL or none) or "cpu".

@@ -223,45 +223,64 @@ TEST_P(DeviceContract, MissingProgramLeavesTheOutputEmpty) {
 INSTANTIATE_TEST_SUITE_P(Devices, DeviceContract, ::testing::Values("gl", "cpu"),
                          [](const auto& info) { return info.param; });
 
-TEST(DeviceChoice, FallsBackToTheCpuAndHonoursAForcedChoice) {
-  EXPECT_STREQ(ChooseShaderDevice("cpu")->Name, "cpu");
-  const TfxShaderDeviceClass* chosen = ChooseShaderDevice("");
-  ASSERT_NE(chosen, nullptr) << "some device is always chosen";
-  EXPECT_STREQ(chosen->Name, ProbeShaderDeviceGL() ? "gl" : "cpu");
-  CreateShaderDevice(512, 512);
-  ASSERT_TRUE(ShaderDevice);
-  EXPECT_EQ(ShaderDevice->Width(), 512);
-  DestroyShaderDevice();
-  EXPECT_FALSE(ShaderDevice);
-}
-
+// The one rule of device choice: headless, and with a host whose context
+// cannot be made (the viewer where Qt offers no OpenGL 3.3 core).
 TEST(DeviceChoice, MakesTheDeviceAPreferenceAsksFor) {
-  const bool gl = ProbeShaderDeviceGL();
-  EXPECT_STREQ(MakeShaderDevice("cpu", 8, 4)->DeviceName(), "cpu");
-  EXPECT_STREQ(MakeShaderDevice("", 8, 4)->DeviceName(), gl ? "gl" : "cpu");
-  const auto forced = MakeShaderDevice("GL", 8, 4);
-  if (gl)
-    EXPECT_STREQ(forced->DeviceName(), "gl");
-  else
-    EXPECT_EQ(forced, nullptr);  // a forced OpenGL never falls back
+  const char* gl = ProbeShaderDeviceGL() ? "gl" : "";
+  int opened = 0;
+  const TfxGLHost failing{[&] { return ++opened, false; }, [] {}, [] {}};
+  const struct {
+    const char* Preferred;
+    bool Hosted;
+    const char* Made;  // "" when none
+    int Opened;
+  } cases[] = {
+      {"cpu", false, "cpu", 0}, {"CPU", false, "cpu", 0}, {"", false, *gl ? gl : "cpu", 0},
+      {"gl", false, gl, 0},     {"GL", false, gl, 0},     {"cpu", true, "cpu", 0},
+      {"", true, "cpu", 1},  // never a headless context in place of the host's
+      {"gl", true, "", 1},
+  };
+  for (const auto& c : cases) {
+    opened = 0;
+    const auto made = MakeShaderDevice(c.Preferred, 8, 4, c.Hosted ? failing : TfxGLHost{});
+    EXPECT_EQ(made ? made->DeviceName() : "", std::string(c.Made))
+        << "'" << c.Preferred << "' hosted " << c.Hosted;
+    EXPECT_EQ(opened, c.Opened) << "'" << c.Preferred << "' hosted " << c.Hosted;
+    if (made) {
+      EXPECT_EQ(made->Width(), 8);
+    }
+  }
 }
 
-// Start-up registers the catalogue and makes the device; shutdown undoes both.
+// Start-up registers the catalogue and makes the device; shutdown undoes both,
+// the device before the host's context. The catalogue alone leaves the device be.
 TEST(DeviceChoice, EngineStartsAndStopsInOrder) {
   ShaderDevice.reset();
   DestroyFilterRegistry();
   {
     TfxEngine engine("cpu");
     EXPECT_EQ(engine.DeviceName(), "cpu");
+    EXPECT_EQ(ShaderDevice->Width(), 512);
     EXPECT_EQ(FilterRegistry().size(), 57u);
     EXPECT_NE(CreateFilterByName("Swirl"), nullptr);
   }
   EXPECT_FALSE(ShaderDevice);
   EXPECT_TRUE(FilterRegistry().empty());
+  std::string events;
   {
-    TfxEngine none("gl", [] { return std::unique_ptr<TfxShaderDevice>(); });
+    TfxEngine none("gl", {[&] { return events += "open ", false; }, [] {},
+                          [&] { events += ShaderDevice ? "close-with-device " : "close "; }});
     EXPECT_EQ(none.DeviceName(), "");
   }
+  EXPECT_EQ(events, "open close ");
+  ShaderDevice = MakeShaderDevice("cpu", 16, 16);
+  {
+    TfxEngine catalogue;
+    EXPECT_EQ(FilterRegistry().size(), 57u);
+  }
+  EXPECT_TRUE(FilterRegistry().empty());
+  EXPECT_TRUE(ShaderDevice) << "the catalogue alone made no device and leaves this one";
+  ShaderDevice.reset();
   RegisterCatalogue();  // the other tests share the process's registry
 }
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "effects/fx_catalogue.h"
 #include "shader/fx_devices.h"
 
 const TfxTestBitmapAdapter TestBitmapAdapter;
@@ -41,12 +40,11 @@ TfxTestBitmap OtherStructuredPicture(int w, int h) {
 }
 
 void EnsureCatalogue() {
-  static const bool done = [] {
-    RegisterAdapter(&TestBitmapAdapter);
-    RegisterCatalogue();
-    return true;
-  }();
-  (void)done;
+  static const bool adapter = (RegisterAdapter(&TestBitmapAdapter), true);
+  // The catalogue alone: each test makes its device with UseDevice.
+  static const TfxEngine engine;
+  (void)adapter;
+  (void)engine;
 }
 
 bool UseDevice(const std::string& kind) {
