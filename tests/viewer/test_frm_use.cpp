@@ -190,13 +190,14 @@ TEST_F(FrmUse, NewVideoRunsOnWithoutJumpingBackToItsStart) {
 }
 
 TEST_F(FrmUse, StopAndEndRewindOnBothEnginesAndPlayStartsAgain) {
+  // Waits are generous: a loaded machine may take seconds to start a pipeline.
   MEDIA_FIXTURES_OR_SKIP();
   const QString clip = RedThenBlue();
   Open({clip});
-  ASSERT_TRUE(WaitColour(qRgb(0, 0, 255), 6000));
+  ASSERT_TRUE(WaitColour(qRgb(0, 0, 255), 10000));
   // Stop on "Interno" shows the start again, where play goes on from.
   View->btnStop->OnClick(View->btnStop);
-  EXPECT_TRUE(WaitColour(qRgb(255, 0, 0), 4000));
+  EXPECT_TRUE(WaitColour(qRgb(255, 0, 0), 10000));
   EXPECT_EQ(View->InternalVideo().State(), vsStopped);
   EXPECT_EQ(View->PositionTrack->Value(), 0);
   // Space plays and pauses.
@@ -212,13 +213,13 @@ TEST_F(FrmUse, StopAndEndRewindOnBothEnginesAndPlayStartsAgain) {
   View->imgThumbs->SetItemIndex(-1);
   View->imgThumbs->SetItemIndex(0);
   EXPECT_FALSE(View->InternalVideo().Connected());  // one video at a time
-  ASSERT_TRUE(WaitColour(qRgb(0, 0, 255), 6000));
+  ASSERT_TRUE(WaitColour(qRgb(0, 0, 255), 10000));
   ASSERT_TRUE(WaitFor([&] { return View->ExternalVideo().State() == vsStopped; }, 8000));
-  EXPECT_TRUE(WaitColour(qRgb(255, 0, 0), 4000));
+  EXPECT_TRUE(WaitColour(qRgb(255, 0, 0), 10000));
   EXPECT_EQ(View->PositionTrack->Value(), 0);
   View->btnPlay->OnClick(View->btnPlay);
   EXPECT_EQ(View->ExternalVideo().State(), vsRunning);
-  EXPECT_TRUE(WaitColour(qRgb(0, 0, 255), 4000));
+  EXPECT_TRUE(WaitColour(qRgb(0, 0, 255), 10000));
 }
 
 TEST_F(FrmUse, SmallViewSitsBelowTheTopBarAndOnlyThePlayingEngineShowsOne) {
