@@ -1,13 +1,27 @@
 #include "shader/fx_devices.h"
 
+#include <cstdlib>
+
 #include "effects/fx_catalogue.h"
+#include "shader/fx_lane_rows.h"
 #include "shader/fx_shader_cpu.h"
 #include "shader/fx_shader_gl.h"
 
-std::unique_ptr<TfxShaderDevice> MakeShaderDevice(const std::string& preferred, int width,
-                                                  int height,
+bool EffectsFasterOnCpu() { return ProbedSoftwareRenderer() && LaneCount() > 1; }
+
+namespace {
+// An empty preference takes PIXOMIR_FX_DEVICE ("gl" or "cpu") where it is set.
+std::string Preference(const std::string& preferred) {
+  const char* env = std::getenv("PIXOMIR_FX_DEVICE");
+  return preferred.empty() && env ? std::string(env) : preferred;
+}
+}  // namespace
+
+std::unique_ptr<TfxShaderDevice> MakeShaderDevice(const std::string& asked, int width, int height,
                                                   const std::function<void()>& makeCurrent) {
-  if (!SameText(preferred, "cpu")) {
+  const std::string preferred = Preference(asked);
+  const bool cpuByDefault = preferred.empty() && !makeCurrent && EffectsFasterOnCpu();
+  if (!SameText(preferred, "cpu") && !cpuByDefault) {
     std::unique_ptr<TfxShaderDevice> gl;
     if (makeCurrent)
       gl = CreateShaderDeviceGLHosted(width, height, makeCurrent);
@@ -27,8 +41,9 @@ const TfxShaderDeviceClass kCPUClass{"cpu",
 
 const TfxShaderDeviceClass* ShaderDeviceClass = nullptr;
 
-const TfxShaderDeviceClass* ChooseShaderDevice(const std::string& preferred) {
-  if (SameText(preferred, "cpu"))
+const TfxShaderDeviceClass* ChooseShaderDevice(const std::string& asked) {
+  const std::string preferred = Preference(asked);
+  if (SameText(preferred, "cpu") || (preferred.empty() && EffectsFasterOnCpu()))
     ShaderDeviceClass = &kCPUClass;
   else if (ProbeShaderDeviceGL())
     ShaderDeviceClass = &kGLClass;

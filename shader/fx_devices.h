@@ -9,10 +9,18 @@
 
 #include "shader/fx_shader.h"
 
+// True where effects run faster on the CPU device than on OpenGL: the only
+// OpenGL is a software rasterizer (llvmpipe, softpipe) and the processor has
+// SIMD lanes for the kernels. Measured on 2 cores at 1920x1080, the CPU device
+// on lanes took 0.2-0.8x llvmpipe's time for each effect measured.
+bool EffectsFasterOnCpu();
+
 // Makes the device a preference asks for: "cpu"; "gl" (nullptr when no OpenGL
 // 3.3 context can be made or no program compiles); "" for OpenGL where it
-// works, otherwise the CPU device. With makeCurrent the OpenGL device runs in
-// a context its host owns and makes current through that hook.
+// works and EffectsFasterOnCpu() is false, otherwise the CPU device. An empty
+// preference takes PIXOMIR_FX_DEVICE ("gl" or "cpu") where that is set. With
+// makeCurrent the OpenGL device runs in a context its host owns and makes
+// current through that hook; the preference alone decides there.
 std::unique_ptr<TfxShaderDevice> MakeShaderDevice(const std::string& preferred, int width,
                                                   int height,
                                                   const std::function<void()>& makeCurrent = {});
@@ -25,8 +33,9 @@ struct TfxShaderDeviceClass {
 
 extern const TfxShaderDeviceClass* ShaderDeviceClass;
 
-// Chooses OpenGL when a 3.3 context can be made and a program compiles,
-// otherwise the CPU device. "gl" or "cpu" forces one; "gl" may leave none.
+// Chooses OpenGL when a 3.3 context can be made, a program compiles and
+// EffectsFasterOnCpu() is false, otherwise the CPU device. "gl" or "cpu" (or
+// PIXOMIR_FX_DEVICE for an empty preference) forces one; "gl" may leave none.
 const TfxShaderDeviceClass* ChooseShaderDevice(const std::string& preferred = "");
 void CreateShaderDevice(int width = 512, int height = 512);
 void DestroyShaderDevice();

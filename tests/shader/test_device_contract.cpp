@@ -227,7 +227,7 @@ TEST(DeviceChoice, FallsBackToTheCpuAndHonoursAForcedChoice) {
   EXPECT_STREQ(ChooseShaderDevice("cpu")->Name, "cpu");
   const TfxShaderDeviceClass* chosen = ChooseShaderDevice("");
   ASSERT_NE(chosen, nullptr) << "some device is always chosen";
-  EXPECT_STREQ(chosen->Name, ProbeShaderDeviceGL() ? "gl" : "cpu");
+  EXPECT_STREQ(chosen->Name, ProbeShaderDeviceGL() && !EffectsFasterOnCpu() ? "gl" : "cpu");
   CreateShaderDevice(512, 512);
   ASSERT_TRUE(ShaderDevice);
   EXPECT_EQ(ShaderDevice->Width(), 512);
@@ -238,7 +238,7 @@ TEST(DeviceChoice, FallsBackToTheCpuAndHonoursAForcedChoice) {
 TEST(DeviceChoice, MakesTheDeviceAPreferenceAsksFor) {
   const bool gl = ProbeShaderDeviceGL();
   EXPECT_STREQ(MakeShaderDevice("cpu", 8, 4)->DeviceName(), "cpu");
-  EXPECT_STREQ(MakeShaderDevice("", 8, 4)->DeviceName(), gl ? "gl" : "cpu");
+  EXPECT_STREQ(MakeShaderDevice("", 8, 4)->DeviceName(), gl && !EffectsFasterOnCpu() ? "gl" : "cpu");
   const auto forced = MakeShaderDevice("GL", 8, 4);
   if (gl)
     EXPECT_STREQ(forced->DeviceName(), "gl");
