@@ -134,11 +134,26 @@ inline TLanes atan(TLanes y, TLanes x) {
 // ---------------------------------------------------------------------------
 // Texture lookups for a lane group, each lane exactly as SampleTexture.
 
+// v / 255 for v in 0..255, exactly as the division rounds. With a fused
+// multiply-add, the product by the reciprocal corrected by one Newton step,
+// which gives the quotient for every byte (checked for all 256) at a fraction
+// of a division's cost.
+inline TLanes Unorm8(VU v) {
+  const VF x = hn::ConvertTo(DF(), hn::BitCast(DI(), v));
+#if HWY_NATIVE_FMA
+  const VF r = hn::Set(DF(), 1.f / 255.f);
+  const VF q = hn::Mul(x, r);
+  return TLanes(hn::MulAdd(hn::NegMulAdd(q, hn::Set(DF(), 255.f), x), r, q));
+#else
+  return TLanes(hn::Div(x, hn::Set(DF(), 255.f)));
+#endif
+}
+
 // 8-bit components to 0..1, exactly float(v) / 255.
 inline glsl::vec4<TLanes> Texels(VU p) {
   const DU du;
   const VU byte = hn::Set(du, 255u);
-  auto unorm = [](VU v) { return TLanes(hn::Div(hn::ConvertTo(DF(), hn::BitCast(DI(), v)), hn::Set(DF(), 255.f))); };
+  auto unorm = [](VU v) { return Unorm8(v); };
   return {unorm(hn::And(hn::ShiftRight<16>(p), byte)), unorm(hn::And(hn::ShiftRight<8>(p), byte)),
           unorm(hn::And(p, byte)), unorm(hn::ShiftRight<24>(p))};
 }

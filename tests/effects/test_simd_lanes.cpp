@@ -20,9 +20,6 @@ namespace {
 constexpr int kTolerance = 1;
 constexpr double kShareAllowed = 0.001;
 
-// Filters whose passes run row functions of their own rather than a kernel's.
-bool HasOwnRows(const std::string& name) { return name == "GaussianBlur"; }
-
 class SimdLanes : public ::testing::TestWithParam<std::string> {
  protected:
   static void SetUpTestSuite() {
@@ -56,7 +53,6 @@ TEST_P(SimdLanes, EveryKernelHasARowOnLanes) {
   if (LaneCount() <= 1) GTEST_SKIP() << "no SIMD lanes on this processor";
   const TfxEffectDecl* decl = FindEffectDecl(GetParam());
   ASSERT_NE(decl, nullptr);
-  if (HasOwnRows(GetParam())) return;
   for (const TfxProgramCode& pass : decl->Passes)
     EXPECT_NE(LaneRowFor(pass.CpuRow), nullptr) << pass.Name << " on " << LaneTargetName();
 }
