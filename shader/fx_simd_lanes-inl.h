@@ -214,10 +214,15 @@ inline glsl::vec4<TLanes> Bilinear(const TfxCpuTexture& t, glsl::vec2<TLanes> q)
   if (!AllTrue(abs(fx) < limit && abs(fy) < limit) || !AxisOf(fx, t.W, ax) ||
       !AxisOf(fy, t.H, ay))
     return SampleEachLane(t, q);
-  // A zero weight gives the first texel exactly: mix(a, b, 0) is a.
-  const glsl::vec4<TLanes> top = mix(Fetch(t, ax.I0, ay.I0), Fetch(t, ax.I1, ay.I0), ax.A);
-  const glsl::vec4<TLanes> bottom = mix(Fetch(t, ax.I0, ay.I1), Fetch(t, ax.I1, ay.I1), ax.A);
-  return mix(top, bottom, ay.A);
+  // A zero weight gives the first texel exactly (mix(a, b, 0) is a), so where
+  // every lane's weight along an axis is zero the second texels are not read.
+  const bool alongX = !AllTrue(ax.A == 0.f), alongY = !AllTrue(ay.A == 0.f);
+  auto row = [&](VI y) {
+    const glsl::vec4<TLanes> first = Fetch(t, ax.I0, y);
+    return alongX ? mix(first, Fetch(t, ax.I1, y), ax.A) : first;
+  };
+  const glsl::vec4<TLanes> top = row(ay.I0);
+  return alongY ? mix(top, row(ay.I1), ay.A) : top;
 }
 
 // The lookup a kernel's TfxFrag makes (found by argument-dependent lookup):
