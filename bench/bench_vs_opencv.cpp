@@ -4,10 +4,11 @@
 // it (upload, every pass, read-back); the rasterizer's floor is the same frame
 // through a pass that only copies, and the copy is a plain copy of the frame.
 //
-//   bench_vs_opencv [--rounds N] [--devices gl,gl-plain,cpu] [--only NAME,...]
+//   bench_vs_opencv [--rounds N] [--devices gl,gl-plain,cpu,cpu-scalar] [--only NAME,...]
 //
 // gl-plain is the OpenGL device without its software-rasterizer paths (what it
-// does on a GPU), for comparison on the same rasterizer.
+// does on a GPU), for comparison on the same rasterizer; cpu-scalar is the CPU
+// device with its float kernels only (no SIMD lanes).
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -20,6 +21,7 @@
 #include <map>
 #include <sstream>
 
+#include "shader/fx_lane_rows.h"
 #include "shader/fx_shader_cpu.h"
 #include "shader/fx_shader_gl.h"
 #include "support/fx_test_support.h"
@@ -202,11 +204,17 @@ TOptions ParseOptions(int argc, char** argv) {
   return o;
 }
 
+bool IsCpu(const std::string& label) { return label.rfind("cpu", 0) == 0; }
+
 std::vector<TDevice> MakeDevices(const std::vector<std::string>& labels) {
   std::vector<TDevice> out;
   for (const std::string& l : labels) {
     std::unique_ptr<TfxShaderDevice> d;
-    if (l == "cpu") d = std::make_unique<TfxShaderDeviceCPU>(64, 64);
+    if (l == "cpu" || l == "cpu-scalar") {
+      auto cpu = std::make_unique<TfxShaderDeviceCPU>(64, 64);
+      cpu->UseLanes(l == "cpu");
+      d = std::move(cpu);
+    }
     if ((l == "gl" || l == "gl-plain") && ProbeShaderDeviceGL())
       d = CreateShaderDeviceGL(64, 64, l == "gl" ? TfxGLPaths::Auto : TfxGLPaths::Plain);
     if (d) out.push_back({l, std::move(d)});
@@ -238,7 +246,7 @@ TSizeResult MeasureSize(int w, int h, std::vector<TDevice>& devices,
   {  // the floors and the copy, interleaved
     std::vector<std::unique_ptr<TOurs>> pass;
     for (TDevice& d : devices)
-      pass.push_back(d.Label == "cpu" ? nullptr : std::make_unique<TOurs>(d, "PassThrough", in, target));
+      pass.push_back(IsCpu(d.Label) ? nullptr : std::make_unique<TOurs>(d, "PassThrough", in, target));
     std::map<std::string, std::vector<double>> t;
     timeRounds([&](int i) {
       const double c = Milliseconds([&] { std::memcpy(copy.Px.data(), in.Px.data(), in.Px.size() * 4); });
@@ -282,7 +290,7 @@ void PrintTable(int w, int h, const TSizeResult& r, const std::vector<TDevice>& 
   for (const TDevice& d : devices) std::printf(" %s |", d.Label.c_str());
   for (const TDevice& d : devices) std::printf(" %s / OpenCV |", d.Label.c_str());
   for (const TDevice& d : devices)
-    std::printf(d.Label == "cpu" ? " cpu / copy |" : " %s / floor |", d.Label.c_str());
+    std::printf(IsCpu(d.Label) ? " %s / copy |" : " %s / floor |", d.Label.c_str());
   std::printf("\n|---|---|---:|");
   for (size_t i = 0; i < devices.size() * 3; ++i) std::printf("---:|");
   std::printf("\n");
@@ -293,7 +301,7 @@ void PrintTable(int w, int h, const TSizeResult& r, const std::vector<TDevice>& 
     for (const TDevice& d : devices) std::printf(" %.2f |", mine.at(d.Label));
     for (const TDevice& d : devices) std::printf(" %.1fx |", mine.at(d.Label) / peer);
     for (const TDevice& d : devices) {
-      const double base = d.Label == "cpu" ? r.Copy : r.Floor.at(d.Label);
+      const double base = IsCpu(d.Label) ? r.Copy : r.Floor.at(d.Label);
       std::printf(" %.1fx |", mine.at(d.Label) / base);
     }
     std::printf("\n");
@@ -310,7 +318,8 @@ int main(int argc, char** argv) {
   std::vector<TPeer> peers;
   for (TPeer& p : Peers())
     if (o.Only.empty() || std::count(o.Only.begin(), o.Only.end(), p.Effect)) peers.push_back(p);
-  std::printf("OpenCV %s, %d threads; %d rounds\n", CV_VERSION, cv::getNumThreads(), o.Rounds);
+  std::printf("OpenCV %s, %d threads; %d rounds; CPU lanes: %s x %d\n", CV_VERSION,
+              cv::getNumThreads(), o.Rounds, LaneTargetName(), LaneCount());
   for (auto [w, h] : {std::pair{1920, 1080}, std::pair{531, 291}}) {
     const TSizeResult r = MeasureSize(w, h, devices, peers, o.Rounds);
     PrintTable(w, h, r, devices, peers);

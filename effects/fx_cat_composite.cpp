@@ -1,15 +1,6 @@
-#include "effects/fx_effect.h"
+#include "effects/kernels/fx_fill_blend_tile_kernels.h"
 
-using namespace glsl;
-
-namespace {
-template <class T>
-vec4<T> NormalBlendKernel(const TfxFrag<T>& f) {
-  const vec4<T> s = f.Texture0(f.uv);
-  const vec4<T> d = f.Texture1(f.uv);
-  return d + (T(1) - d.w) * s;
-}
-}  // namespace
+using namespace fx_kernels;
 
 TfxEffectList CompositeEffects() {
   return InCategory("Composite", {

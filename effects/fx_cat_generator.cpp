@@ -1,20 +1,9 @@
-#include "effects/fx_effect.h"
+#include "effects/kernels/fx_fill_blend_tile_kernels.h"
 
-using namespace glsl;
+using namespace fx_kernels;
 
 namespace {
 constexpr uint32_t kDefaultFill = 0xFF203040u;
-
-template <class T>
-vec4<T> FillKernel(const TfxFrag<T>& f) {
-  return f.c(0);
-}
-
-template <class T>
-vec4<T> FillRGBKernel(const TfxFrag<T>& f) {
-  const T a = f.Texture0(f.uv).w;
-  return {f.c(0).rgb() * a, a};
-}
 }  // namespace
 
 TfxEffectList GeneratorEffects() {

@@ -1,16 +1,6 @@
-#include "effects/fx_effect.h"
+#include "effects/kernels/fx_fill_blend_tile_kernels.h"
 
-using namespace glsl;
-
-namespace {
-// c0 counts rows (scales v), c1 columns (scales u); an offset past the tile's
-// edge wraps round, rolling each tile's content.
-template <class T>
-vec4<T> TilerKernel(const TfxFrag<T>& f) {
-  const vec2<T> q(fract(f.uv.x * f.c(1).x) + f.c(2).x, fract(f.uv.y * f.c(0).x) + f.c(3).x);
-  return f.Texture0(q);
-}
-}  // namespace
+using namespace fx_kernels;
 
 TfxEffectList TilesEffects() {
   return InCategory(

@@ -1,10 +1,21 @@
 #include "shader/fx_devices.h"
 
+#include <cstdlib>
+
 #include "effects/fx_catalogue.h"
+#include "shader/fx_lane_rows.h"
 #include "shader/fx_shader_cpu.h"
 #include "shader/fx_shader_gl.h"
 
+bool EffectsFasterOnCpu() { return ProbedSoftwareRenderer() && LaneCount() > 1; }
+
 namespace {
+// An empty preference takes PIXOMIR_FX_DEVICE ("gl" or "cpu") where it is set.
+std::string Preference(const std::string& preferred) {
+  const char* env = std::getenv("PIXOMIR_FX_DEVICE");
+  return preferred.empty() && env ? std::string(env) : preferred;
+}
+
 std::unique_ptr<TfxShaderDevice> MakeGLDevice(int width, int height, const TfxGLHost& host) {
   if (!host.Open) return ProbeShaderDeviceGL() ? CreateShaderDeviceGL(width, height) : nullptr;
   if (!host.Open()) return nullptr;
@@ -14,9 +25,11 @@ std::unique_ptr<TfxShaderDevice> MakeGLDevice(int width, int height, const TfxGL
 }
 }  // namespace
 
-std::unique_ptr<TfxShaderDevice> MakeShaderDevice(const std::string& preferred, int width,
-                                                  int height, const TfxGLHost& host) {
-  if (!SameText(preferred, "cpu")) {
+std::unique_ptr<TfxShaderDevice> MakeShaderDevice(const std::string& asked, int width, int height,
+                                                  const TfxGLHost& host) {
+  const std::string preferred = Preference(asked);
+  const bool cpuByDefault = preferred.empty() && !host.Open && EffectsFasterOnCpu();
+  if (!SameText(preferred, "cpu") && !cpuByDefault) {
     std::unique_ptr<TfxShaderDevice> gl = MakeGLDevice(width, height, host);
     if (gl || SameText(preferred, "gl")) return gl;
   }

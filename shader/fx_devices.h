@@ -19,10 +19,18 @@ struct TfxGLHost {
   std::function<void()> Close;
 };
 
+// True where effects run faster on the CPU device than on OpenGL: the only
+// OpenGL is a software rasterizer (llvmpipe, softpipe) and the processor has
+// SIMD lanes for the kernels. Measured on 2 cores at 1920x1080, the CPU device
+// on lanes took 0.2-0.8x llvmpipe's time for each effect measured.
+bool EffectsFasterOnCpu();
+
 // Makes the device a preference asks for: "cpu"; "gl" (nullptr when no OpenGL
 // 3.3 context can be made or no program compiles); "" for OpenGL where it
-// works, otherwise the CPU device. Case does not matter. With a host (Open
-// set) OpenGL means a device on the host's context, never a headless one.
+// works and EffectsFasterOnCpu() is false, otherwise the CPU device. Case does
+// not matter; an empty preference takes PIXOMIR_FX_DEVICE ("gl" or "cpu")
+// where that is set. With a host (Open set) OpenGL means a device on the
+// host's context, never a headless one, and the preference alone decides.
 std::unique_ptr<TfxShaderDevice> MakeShaderDevice(const std::string& preferred, int width,
                                                   int height, const TfxGLHost& host = {});
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <utility>
 
 namespace glsl {
 
@@ -39,41 +40,70 @@ struct vec4 {
   constexpr T a() const { return w; }
 };
 
+// Component I of a vector, chosen at compile time: component-wise code written
+// with these stays in registers (a loop over &x goes through memory, which
+// costs most with wide SIMD lane types).
+template <int I, class V>
+constexpr auto& Comp(V& v) {
+  if constexpr (I == 0) return v.x;
+  else if constexpr (I == 1) return v.y;
+  else if constexpr (I == 2) return v.z;
+  else return v.w;
+}
+
+// r[i] = f(a[i]) and r[i] = f(a[i], b[i]) for every component, in order.
+template <class V, class F, int... I>
+constexpr V Each(std::integer_sequence<int, I...>, const V& a, F f) {
+  V r;
+  ((Comp<I>(r) = f(Comp<I>(a))), ...);
+  return r;
+}
+template <class V, class F, int... I>
+constexpr V Each(std::integer_sequence<int, I...>, const V& a, const V& b, F f) {
+  V r;
+  ((Comp<I>(r) = f(Comp<I>(a), Comp<I>(b))), ...);
+  return r;
+}
+
+// f(a[i], b[i]) for every component, in order, for its side effects.
+template <class V, class F, int... I>
+constexpr void Visit(std::integer_sequence<int, I...>, const V& a, const V& b, F f) {
+  (f(Comp<I>(a), Comp<I>(b)), ...);
+}
+
 // Component-wise application of a unary or binary scalar function.
 #define GLSL_MAP1(V, N, f)                                   \
   template <class T>                                         \
   inline V<T> f(const V<T>& a) {                             \
-    V<T> r;                                                  \
-    for (int i = 0; i < N; ++i) (&r.x)[i] = f((&a.x)[i]);    \
-    return r;                                                \
+    return Each(std::make_integer_sequence<int, N>{}, a,     \
+                [](const T& x) { return f(x); });            \
   }
 #define GLSL_MAP2(V, N, f)                                                 \
   template <class T>                                                       \
   inline V<T> f(const V<T>& a, const V<T>& b) {                            \
-    V<T> r;                                                                \
-    for (int i = 0; i < N; ++i) (&r.x)[i] = f((&a.x)[i], (&b.x)[i]);       \
-    return r;                                                              \
+    return Each(std::make_integer_sequence<int, N>{}, a, b,                \
+                [](const T& x, const T& y) { return f(x, y); });           \
   }
 #define GLSL_OPS(V, N)                                                                       \
   template <class T>                                                                       \
   inline V<T> operator+(V<T> a, const V<T>& b) {                                           \
-    for (int i = 0; i < N; ++i) (&a.x)[i] += (&b.x)[i];                                    \
-    return a;                                                                              \
+    return Each(std::make_integer_sequence<int, N>{}, a, b,                                 \
+                [](const T& x, const T& y) { return T(x + y); });                           \
   }                                                                                        \
   template <class T>                                                                       \
   inline V<T> operator-(V<T> a, const V<T>& b) {                                           \
-    for (int i = 0; i < N; ++i) (&a.x)[i] -= (&b.x)[i];                                    \
-    return a;                                                                              \
+    return Each(std::make_integer_sequence<int, N>{}, a, b,                                 \
+                [](const T& x, const T& y) { return T(x - y); });                           \
   }                                                                                        \
   template <class T>                                                                       \
   inline V<T> operator*(V<T> a, const V<T>& b) {                                           \
-    for (int i = 0; i < N; ++i) (&a.x)[i] *= (&b.x)[i];                                    \
-    return a;                                                                              \
+    return Each(std::make_integer_sequence<int, N>{}, a, b,                                 \
+                [](const T& x, const T& y) { return T(x * y); });                           \
   }                                                                                        \
   template <class T>                                                                       \
   inline V<T> operator/(V<T> a, const V<T>& b) {                                           \
-    for (int i = 0; i < N; ++i) (&a.x)[i] /= (&b.x)[i];                                    \
-    return a;                                                                              \
+    return Each(std::make_integer_sequence<int, N>{}, a, b,                                 \
+                [](const T& x, const T& y) { return T(x / y); });                           \
   }                                                                                        \
   template <class T>                                                                       \
   inline V<T> operator+(V<T> a, T s) { return a + V<T>(s); }                               \
@@ -106,7 +136,8 @@ struct vec4 {
   template <class T>                                                                       \
   inline T dot(const V<T>& a, const V<T>& b) {                                             \
     T s = T(0);                                                                            \
-    for (int i = 0; i < N; ++i) s += (&a.x)[i] * (&b.x)[i];                                \
+    Visit(std::make_integer_sequence<int, N>{}, a, b,                                     \
+          [&s](const T& x, const T& y) { s += x * y; });                                   \
     return s;                                                                              \
   }
 
@@ -183,15 +214,12 @@ inline vec4<T> select(const M& m, const vec4<T>& a, const vec4<T>& b) {
   GLSL_MAP2(V, N, step)                                                            \
   template <class T>                                                               \
   inline V<T> clamp(const V<T>& x, T lo, T hi) {                                   \
-    V<T> r;                                                                        \
-    for (int i = 0; i < N; ++i) (&r.x)[i] = clamp((&x.x)[i], lo, hi);             \
-    return r;                                                                      \
+    return Each(std::make_integer_sequence<int, N>{}, x,                           \
+                [&](const T& v) { return clamp(v, lo, hi); });                     \
   }                                                                                \
   template <class T>                                                               \
   inline V<T> clamp(const V<T>& x, const V<T>& lo, const V<T>& hi) {               \
-    V<T> r;                                                                        \
-    for (int i = 0; i < N; ++i) (&r.x)[i] = clamp((&x.x)[i], (&lo.x)[i], (&hi.x)[i]); \
-    return r;                                                                      \
+    return min(max(x, lo), hi);                                                    \
   }                                                                                \
   template <class T>                                                               \
   inline V<T> mix(const V<T>& a, const V<T>& b, T t) {                             \
@@ -203,9 +231,8 @@ inline vec4<T> select(const M& m, const vec4<T>& a, const vec4<T>& b) {
   }                                                                                \
   template <class T>                                                               \
   inline V<T> smoothstep(T e0, T e1, const V<T>& x) {                              \
-    V<T> r;                                                                        \
-    for (int i = 0; i < N; ++i) (&r.x)[i] = smoothstep(e0, e1, (&x.x)[i]);         \
-    return r;                                                                      \
+    return Each(std::make_integer_sequence<int, N>{}, x,                           \
+                [&](const T& v) { return smoothstep(e0, e1, v); });                \
   }                                                                                \
   template <class T>                                                               \
   inline T length(const V<T>& a) { return sqrt(dot(a, a)); }                       \

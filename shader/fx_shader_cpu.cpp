@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "shader/fx_lane_rows.h"
 #include "shader/fx_resources.h"
 
 // ---------------------------------------------------------------------------
@@ -142,7 +144,15 @@ void Upload(TfxCpuTexture& t, TfxObject obj, TfxAdapterClass a, bool frame) {
 // ---------------------------------------------------------------------------
 // Device
 
-TfxShaderDeviceCPU::TfxShaderDeviceCPU(int width, int height) : TfxShaderDevice(width, height) {
+namespace {
+bool LanesWanted() {
+  const char* v = std::getenv("PIXOMIR_CPU_SIMD");
+  return !v || std::strcmp(v, "0") != 0;
+}
+}  // namespace
+
+TfxShaderDeviceCPU::TfxShaderDeviceCPU(int width, int height)
+    : TfxShaderDevice(width, height), FUseLanes(LanesWanted()) {
   Resize(FSurface, width, height);
   Pool();  // start the workers now rather than on the first frame
 }
@@ -157,7 +167,7 @@ void TfxShaderDeviceCPU::ResizeDevice(int width, int height) {
 int TfxShaderDeviceCPU::CreateShader(const TfxProgramCode& code) {
   if (!code.CpuRow) return 0;
   const int h = FNextHandle++;
-  FPrograms[h] = code.CpuRow;
+  FPrograms[h] = {code.CpuRow, LaneRowFor(code.CpuRow)};
   return h;
 }
 
@@ -165,7 +175,10 @@ void TfxShaderDeviceCPU::DestroyShader(int shader) { FPrograms.erase(shader); }
 
 void TfxShaderDeviceCPU::SetShader(int shader) {
   auto it = FPrograms.find(shader);
-  FCurrent = it == FPrograms.end() ? nullptr : it->second;
+  if (it == FPrograms.end())
+    FCurrent = nullptr;
+  else
+    FCurrent = FUseLanes && it->second.Lanes ? it->second.Lanes : it->second.Scalar;
 }
 
 void TfxShaderDeviceCPU::SetShaderParamF(int index, float x, float y, float z, float w) {

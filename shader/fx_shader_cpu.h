@@ -130,6 +130,16 @@ glsl::vec4<T> SampleTextureLanes(const TfxCpuTexture& t, glsl::vec2<T> q) {
   }
 }
 
+template <class T>
+struct TfxFrag;
+
+// A lookup of a kernel on lane type T, lane by lane. A lane type with faster
+// lookups brings its own SampleLanes, found by argument-dependent lookup.
+template <class T>
+glsl::vec4<T> SampleLanes(const TfxFrag<T>& f, int unit, glsl::vec2<T> q) {
+  return SampleTextureLanes(*f.P->Tex[unit], q);
+}
+
 // What a kernel receives for one pixel (or one lane group of pixels): uv, the
 // constants c[i] broadcast to every lane and the samplers, under the names the
 // fragment programs use.
@@ -137,7 +147,7 @@ template <class T>
 struct TfxFrag {
   glsl::vec2<T> uv;
   const TfxCpuPass* P;
-  int X = -1, Y = -1;  // the output pixel, for the float lane type
+  int X = -1, Y = -1;  // the output pixel (the group's first), -1 where unknown
   glsl::vec4<T> c(int i) const {
     const glsl::vec4f& k = P->C[i];
     return {T(k.x), T(k.y), T(k.z), T(k.w)};
@@ -153,8 +163,10 @@ struct TfxFrag {
       const int b = P->Centred[unit];
       if (b >= 0 && X >= 0 && q.x == uv.x && q.y == uv.y)
         return fx_cpu_detail::Texel(P->Tex[unit]->Row(Y + b)[X + b]);
+      return SampleTexture(*P->Tex[unit], q);
+    } else {
+      return SampleLanes(*this, unit, q);
     }
-    return SampleTextureLanes(*P->Tex[unit], q);
   }
 };
 
@@ -200,6 +212,10 @@ class TfxShaderDeviceCPU : public TfxShaderDevice {
   void SetShaderParamF(int index, float x, float y, float z, float w) override;
 
   int InternalLoads() const { return FInternalLoads; }
+  // Kernels run on SIMD lane groups where the processor has them (the
+  // default, unless PIXOMIR_CPU_SIMD=0), else one float pixel at a time.
+  void UseLanes(bool on) { FUseLanes = on; }
+  bool UsesLanes() const { return FUseLanes; }
 
  protected:
   void BindInput(TfxObject input, TfxAdapterClass adapter, bool antiAlias) override;
@@ -214,8 +230,12 @@ class TfxShaderDeviceCPU : public TfxShaderDevice {
   void EndProcess() override;
 
  private:
-  std::map<int, TfxCpuRowFn> FPrograms;
+  struct TRows {
+    TfxCpuRowFn Scalar, Lanes;
+  };
+  std::map<int, TRows> FPrograms;
   int FNextHandle = 1;
+  bool FUseLanes;
   TfxCpuRowFn FCurrent = nullptr;
   glsl::vec4f FConst[16];
 

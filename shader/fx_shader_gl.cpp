@@ -262,20 +262,33 @@ struct TfxShaderDeviceGL::THostState {
 // ---------------------------------------------------------------------------
 // Creation
 
-bool ProbeShaderDeviceGL() {
-  static const bool ok = [] {
+namespace {
+struct TProbe {
+  bool Ok = false;
+  bool Software = false;
+};
+
+const TProbe& Probe() {
+  static const TProbe probe = [] {
+    TProbe r;
     auto ctx = MakeHeadlessContext();
-    if (!ctx || epoxy_gl_version() < 33) return false;
+    if (!ctx || epoxy_gl_version() < 33) return r;
     GLuint vs = Compile(GL_VERTEX_SHADER, kVertexSource, "vertex");
     GLuint fs = Compile(GL_FRAGMENT_SHADER, kProbeSource, "probe");
     GLuint p = vs && fs ? Link(vs, fs, "probe") : 0;
     if (p) glDeleteProgram(p);
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
-    return p != 0;
+    r.Ok = p != 0;
+    r.Software = r.Ok && IsSoftwareRenderer();
+    return r;
   }();
-  return ok;
+  return probe;
 }
+}  // namespace
+
+bool ProbeShaderDeviceGL() { return Probe().Ok; }
+bool ProbedSoftwareRenderer() { return Probe().Software; }
 
 std::unique_ptr<TfxShaderDevice> CreateShaderDeviceGL(int width, int height, TfxGLPaths paths) {
   auto ctx = MakeHeadlessContext();

@@ -15,6 +15,9 @@ class TfxShaderDeviceCPU;
 // True when a headless OpenGL 3.3 core context can be made and a program
 // compiles on it. Answered once per process.
 bool ProbeShaderDeviceGL();
+// True when that context's renderer is a software rasterizer (llvmpipe,
+// softpipe). Answered with the probe.
+bool ProbedSoftwareRenderer();
 
 // How the device feeds the rasterizer. A software rasterizer (llvmpipe,
 // softpipe) stores 8-bit textures as R,G,B,A bytes and filters in code: there

@@ -19,46 +19,6 @@ constexpr double kShareAllowed = 0.02;
 
 using TValues = std::vector<std::pair<std::string, TfxVariant>>;
 
-struct TParitySet {
-  std::string Label;
-  TValues Values;
-};
-
-std::vector<std::string> RegisteredNames() {
-  EnsureCatalogue();
-  std::vector<std::string> names;
-  for (const TfxFilterEntry& e : FilterRegistry()) names.push_back(e.Class->FilterAttr().Name);
-  return names;
-}
-
-// Value sets derived from the descriptor alone.
-std::vector<TParitySet> SetsFor(const TfxFilterRec& rec, int w, int h) {
-  std::vector<TParitySet> sets{{"defaults", {}}};
-  auto floats = [&](const char* label, double where) {
-    TParitySet s{label, {}};
-    for (const TfxValueRec& v : rec.Values)
-      if (v.ValueType == feValueFloat)
-        s.Values.push_back({v.Name, v.Min.AsNumber() + where * (v.Max.AsNumber() - v.Min.AsNumber())});
-    if (!s.Values.empty()) sets.push_back(s);
-  };
-  floats("minimum", 0);
-  floats("quarter", 0.25);
-  floats("midpoint", 0.5);
-  floats("maximum", 1);
-  const std::pair<const char*, TfxPoint> points[] = {
-      {"points at the centre", {w / 2.f, h / 2.f}},
-      {"points at a corner", {0, 0}},
-      {"points outside", {w * 1.5f, -h * 0.25f}},
-      {"points off centre", {w * 0.3f, h * 0.7f}}};
-  for (const auto& [label, p] : points) {
-    TParitySet s{label, {}};
-    for (const TfxValueRec& v : rec.Values)
-      if (v.ValueType == feValuePoint) s.Values.push_back({v.Name, EncodePoint(p)});
-    if (!s.Values.empty()) sets.push_back(s);
-  }
-  return sets;
-}
-
 class Parity : public ::testing::TestWithParam<std::string> {
  protected:
   static void SetUpTestSuite() {
@@ -89,7 +49,7 @@ TEST_P(Parity, OpenGLMatchesTheCpuReference) {
   const TfxFilterRec rec = FindFilterClass(GetParam())->FilterAttr();
   const TfxTestBitmap input = StructuredPicture(96, 64);
   TfxTestBitmap target = OtherStructuredPicture(80, 60);  // stretched over the output
-  for (const TParitySet& set : SetsFor(rec, input.W, input.H)) {
+  for (const TfxValueSet& set : ValueSetsFor(rec, input.W, input.H)) {
     const TfxRunResult gl = RunOn(FGL, GetParam(), input, set.Values, target);
     const TfxRunResult cpu = RunOn(FCPU, GetParam(), input, set.Values, target);
     ASSERT_EQ(gl.Produced, cpu.Produced) << set.Label;
@@ -101,7 +61,7 @@ TEST_P(Parity, OpenGLMatchesTheCpuReference) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFilters, Parity, ::testing::ValuesIn(RegisteredNames()),
+INSTANTIATE_TEST_SUITE_P(AllFilters, Parity, ::testing::ValuesIn(RegisteredFilterNames()),
                          [](const auto& info) { return info.param; });
 
 }  // namespace

@@ -2,6 +2,8 @@
 // units, resources and failures must be the same on OpenGL and on the CPU.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "effects/fx_catalogue.h"
 #include "shader/fx_devices.h"
 #include "shader/fx_shader_cpu.h"
@@ -235,7 +237,7 @@ TEST(DeviceChoice, MakesTheDeviceAPreferenceAsksFor) {
     const char* Made;  // "" when none
     int Opened;
   } cases[] = {
-      {"cpu", false, "cpu", 0}, {"CPU", false, "cpu", 0}, {"", false, *gl ? gl : "cpu", 0},
+      {"cpu", false, "cpu", 0}, {"CPU", false, "cpu", 0}, {"", false, *gl && !EffectsFasterOnCpu() ? gl : "cpu", 0},
       {"gl", false, gl, 0},     {"GL", false, gl, 0},     {"cpu", true, "cpu", 0},
       {"", true, "cpu", 1},  // never a headless context in place of the host's
       {"gl", true, "", 1},
@@ -250,6 +252,11 @@ TEST(DeviceChoice, MakesTheDeviceAPreferenceAsksFor) {
       EXPECT_EQ(made->Width(), 8);
     }
   }
+  // The environment stands in for an empty preference only.
+  setenv("PIXOMIR_FX_DEVICE", "cpu", 1);
+  EXPECT_STREQ(MakeShaderDevice("", 8, 4)->DeviceName(), "cpu");
+  if (*gl) EXPECT_STREQ(MakeShaderDevice("gl", 8, 4)->DeviceName(), "gl");
+  unsetenv("PIXOMIR_FX_DEVICE");
 }
 
 // Start-up registers the catalogue and makes the device; shutdown undoes both,

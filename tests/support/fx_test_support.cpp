@@ -100,3 +100,37 @@ TfxDiff ComparePictures(const TfxTestBitmap& a, const TfxTestBitmap& b, int tole
   d.ShareOver = a.Px.empty() ? 0 : double(over) / double(a.Px.size());
   return d;
 }
+
+std::vector<std::string> RegisteredFilterNames() {
+  EnsureCatalogue();
+  std::vector<std::string> names;
+  for (const TfxFilterEntry& e : FilterRegistry()) names.push_back(e.Class->FilterAttr().Name);
+  return names;
+}
+
+std::vector<TfxValueSet> ValueSetsFor(const TfxFilterRec& rec, int w, int h) {
+  std::vector<TfxValueSet> sets{{"defaults", {}}};
+  auto floats = [&](const char* label, double where) {
+    TfxValueSet s{label, {}};
+    for (const TfxValueRec& v : rec.Values)
+      if (v.ValueType == feValueFloat)
+        s.Values.push_back({v.Name, v.Min.AsNumber() + where * (v.Max.AsNumber() - v.Min.AsNumber())});
+    if (!s.Values.empty()) sets.push_back(s);
+  };
+  floats("minimum", 0);
+  floats("quarter", 0.25);
+  floats("midpoint", 0.5);
+  floats("maximum", 1);
+  const std::pair<const char*, TfxPoint> points[] = {
+      {"points at the centre", {w / 2.f, h / 2.f}},
+      {"points at a corner", {0, 0}},
+      {"points outside", {w * 1.5f, -h * 0.25f}},
+      {"points off centre", {w * 0.3f, h * 0.7f}}};
+  for (const auto& [label, p] : points) {
+    TfxValueSet s{label, {}};
+    for (const TfxValueRec& v : rec.Values)
+      if (v.ValueType == feValuePoint) s.Values.push_back({v.Name, EncodePoint(p)});
+    if (!s.Values.empty()) sets.push_back(s);
+  }
+  return sets;
+}

@@ -74,6 +74,18 @@ TfxRunResult RunFilter(const std::string& name, const TfxTestBitmap& input,
                        const std::vector<std::pair<std::string, TfxVariant>>& values = {},
                        TfxTestBitmap* target = nullptr);
 
+// The registry names of every registered filter, in registry order.
+std::vector<std::string> RegisteredFilterNames();
+
+// Value sets derived from a filter's descriptor alone, for a w x h input: its
+// defaults, every number at its minimum, quarter, midpoint and maximum, and its
+// points at the centre, at a corner, outside and off centre of the picture.
+struct TfxValueSet {
+  std::string Label;
+  std::vector<std::pair<std::string, TfxVariant>> Values;
+};
+std::vector<TfxValueSet> ValueSetsFor(const TfxFilterRec& rec, int w, int h);
+
 // Differences between two pictures of the same size.
 struct TfxDiff {
   int MaxChannel = 0;          // largest difference of one channel, 0..255
