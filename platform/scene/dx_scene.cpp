@@ -196,16 +196,68 @@ void TdxObjectLayer::ContentChanged() {
   if (TdxScene* s = Scene()) s->UpdateLayer(this);
 }
 
-const QImage& TdxObjectLayer::RenderContent() {
+void TdxObjectLayer::EffectsChanged(TvxControl* control) {
+  if (!FOverlayMode || FContentDirty || control != FOverlayOwner) return ContentChanged();
+  FOverlayDirty = true;
+  if (TdxScene* s = Scene()) s->UpdateLayer(this);
+}
+
+bool TdxObjectLayer::TakesOverlay(const TvxControl* control) const {
+  return FPainting && FOverlayMode && control == FLastPainted;
+}
+
+void TdxObjectLayer::PlaceOverlay(TvxControl* control, const TvxOverlay& overlay) {
+  FOverlayOwner = control;
+  FOverlay = overlay;
+}
+
+const QImage& TdxObjectLayer::RenderContent() { return PaintContent(false); }
+
+const QImage& TdxObjectLayer::RenderContentUnderOverlay() { return PaintContent(true); }
+
+namespace {
+// The widget painted last when `w` is painted with its children (see
+// TvxControl::PaintTo); a control with effects paints its children into its
+// own result.
+const QWidget* LastPainted(const QWidget* w) {
+  const auto* c = qobject_cast<const TvxControl*>(w);
+  if (!c || !c->EnabledEffects().empty()) return w;
+  const QWidget* last = w;
+  for (QObject* o : w->children())
+    if (auto* child = qobject_cast<QWidget*>(o); child && child->isVisibleTo(w))
+      last = LastPainted(child);
+  return last;
+}
+}  // namespace
+
+void TdxObjectLayer::RefreshOverlay() {
+  FOverlayDirty = false;
+  FPainting = true;
+  const bool fits = FOverlayOwner && FOverlayOwner->RefreshOverlay(FOverlay.Result);
+  FPainting = false;
+  if (!fits) FContentDirty = true;
+}
+
+const QImage& TdxObjectLayer::PaintContent(bool overlay) {
+  if (overlay != FOverlayMode) {
+    FOverlayMode = overlay;
+    FContentDirty = true;
+  }
+  if (!FContentDirty && FOverlayDirty) RefreshOverlay();
   if (!FContentDirty) return FImage;
   const QSize s = ContentSize();
   if (FImage.size() != s) FImage = QImage(s, QImage::Format_ARGB32_Premultiplied);
   FContentDirty = false;  // before painting: an effect may ask again while it runs
+  FOverlayDirty = false;
+  FOverlayOwner = nullptr;
+  FLastPainted = overlay ? LastPainted(FContent.get()) : nullptr;
   if (!FImage.isNull()) {
     FImage.fill(Qt::transparent);
     QPainter p(&FImage);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    FPainting = true;
     FContent->PaintTo(p, true);
+    FPainting = false;
   }
   FGeneration = ++GContentGeneration;
   return FImage;
@@ -273,12 +325,14 @@ struct TdxScene::TRenderer {
   QOpenGLFunctions_3_3_Core* F = nullptr;
   GLuint Program = 0, Vao = 0, Vbo = 0;
   GLint LocMvp = -1, LocSize = -1, LocModulation = -1, LocTex = -1;
+  GLint LocFx = -1, LocFxRect = -1, LocFxOpacity = -1;
   struct TTexture {
     GLuint Id = 0;
     QSize Size;
     quint64 Generation = 0;
   };
-  std::map<const TdxObjectLayer*, TTexture> Textures;
+  // Each layer's content, and its overlay where that is a bitmap.
+  std::map<const TdxObjectLayer*, TTexture> Textures, OverlayTextures;
   // The frame's target, read back after each frame.
   TTarget Frame;
   // Multisampled target, resolved into Frame.
@@ -292,6 +346,13 @@ struct TdxScene::TRenderer {
   void ReleaseTarget(TTarget& t);
   int PrepareTarget(const QSize& size, int samples);
   void Draw(TdxScene& scene, const std::vector<TdxObjectLayer*>& layers, const QSize& size);
+  // Binds the layer's texture from the cache, uploading `img` when its
+  // generation is new; moves the entry into `kept`.
+  void BindCached(std::map<const TdxObjectLayer*, TTexture>& cache,
+                  std::map<const TdxObjectLayer*, TTexture>& kept, const TdxObjectLayer* layer,
+                  const QImage& img, quint64 generation);
+  void BindOverlay(const TdxObjectLayer& layer, const QSize& content,
+                   std::map<const TdxObjectLayer*, TTexture>& kept);
   void ReadFrame(QImage& into);
 };
 
@@ -312,11 +373,22 @@ void main() {
 const char kLayerFragment[] = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uTex;
+uniform sampler2D uFx;
+uniform vec4 uFxRect;     // the overlay's place in the content (origin, size in uv)
+uniform float uFxOpacity; // 0: no overlay
 uniform vec4 uModulation;
 out vec4 fragColor;
 void main() {
+  vec4 c = texture(uTex, vUv);
+  vec2 f = (vUv - uFxRect.xy) / uFxRect.zw;
+  if (uFxOpacity > 0.0 && all(greaterThanEqual(f, vec2(0.0))) && all(lessThanEqual(f, vec2(1.0)))) {
+    // Kept off its edges: the result's texture may wrap around.
+    vec2 edge = 0.5 / vec2(textureSize(uFx, 0));
+    vec4 fx = texture(uFx, clamp(f, edge, 1.0 - edge)) * uFxOpacity;
+    c = fx + c * (1.0 - fx.a);
+  }
   // Premultiplied content times a premultiplied modulation (tint, light, opacity).
-  fragColor = texture(uTex, vUv) * uModulation;
+  fragColor = c * uModulation;
 }
 )";
 }  // namespace
@@ -355,6 +427,9 @@ bool TdxScene::TRenderer::Init(QOpenGLFunctions_3_3_Core* f) {
   LocSize = F->glGetUniformLocation(Program, "uSize");
   LocModulation = F->glGetUniformLocation(Program, "uModulation");
   LocTex = F->glGetUniformLocation(Program, "uTex");
+  LocFx = F->glGetUniformLocation(Program, "uFx");
+  LocFxRect = F->glGetUniformLocation(Program, "uFxRect");
+  LocFxOpacity = F->glGetUniformLocation(Program, "uFxOpacity");
   // Two triangles, counter-clockwise as seen from the front (-Y).
   static const float kCorners[12] = {0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0};
   F->glGenVertexArrays(1, &Vao);
@@ -378,8 +453,10 @@ void TdxScene::TRenderer::ReleaseTarget(TTarget& t) {
 
 void TdxScene::TRenderer::Release() {
   if (!F) return;
-  for (auto& [layer, t] : Textures) F->glDeleteTextures(1, &t.Id);
-  Textures.clear();
+  for (auto* cache : {&Textures, &OverlayTextures}) {
+    for (auto& [layer, t] : *cache) F->glDeleteTextures(1, &t.Id);
+    cache->clear();
+  }
   ReleaseTarget(Ms);
   ReleaseTarget(Frame);
   if (Vbo) F->glDeleteBuffers(1, &Vbo);
@@ -466,46 +543,20 @@ void TdxScene::TRenderer::Draw(TdxScene& scene, const std::vector<TdxObjectLayer
   F->glFrontFace(GL_CW);
   F->glUseProgram(Program);
   F->glBindVertexArray(Vao);
-  F->glActiveTexture(GL_TEXTURE0);
   F->glUniform1i(LocTex, 0);
+  F->glUniform1i(LocFx, 1);
 
   QMatrix4x4 flip;
   flip.scale(1, -1, 1);
   const QMatrix4x4 viewProj = flip * scene.ProjectionMatrix() * scene.ViewMatrix();
   const QVector4D ambient = PremultipliedColor(scene.FAmbient);
-  std::map<const TdxObjectLayer*, TTexture> kept;
+  std::map<const TdxObjectLayer*, TTexture> kept, keptOverlays;
   for (TdxObjectLayer* layer : layers) {
-    const QImage& img = layer->RenderContent();
+    const QImage& img = layer->RenderContentUnderOverlay();
     if (img.isNull()) continue;
-    TTexture t;
-    if (auto it = Textures.find(layer); it != Textures.end()) {
-      t = it->second;
-      Textures.erase(it);
-    }
-    if (!t.Id) {
-      F->glGenTextures(1, &t.Id);
-      F->glBindTexture(GL_TEXTURE_2D, t.Id);
-      F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    }
-    F->glBindTexture(GL_TEXTURE_2D, t.Id);
-    if (t.Generation != layer->ContentGeneration() || t.Size != img.size()) {
-      F->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-      F->glPixelStorei(GL_UNPACK_ROW_LENGTH, img.bytesPerLine() / 4);
-      if (t.Size != img.size())
-        F->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width(), img.height(), 0, GL_BGRA,
-                        GL_UNSIGNED_BYTE, img.constBits());
-      else
-        F->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width(), img.height(), GL_BGRA,
-                           GL_UNSIGNED_BYTE, img.constBits());
-      F->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-      t.Size = img.size();
-      t.Generation = layer->ContentGeneration();
-    }
-    kept[layer] = t;
+    F->glActiveTexture(GL_TEXTURE0);
+    BindCached(Textures, kept, layer, img, layer->ContentGeneration());
+    BindOverlay(*layer, img.size(), keptOverlays);
 
     QVector4D mod = PremultipliedColor(layer->ModulationColor()) * layer->Opacity();
     if (layer->Lighting()) mod = QVector4D(mod.x() * ambient.x(), mod.y() * ambient.y(),
@@ -524,7 +575,12 @@ void TdxScene::TRenderer::Draw(TdxScene& scene, const std::vector<TdxObjectLayer
   }
   // Textures of layers not drawn this frame are dropped.
   for (auto& [layer, t] : Textures) F->glDeleteTextures(1, &t.Id);
+  for (auto& [layer, t] : OverlayTextures) F->glDeleteTextures(1, &t.Id);
   Textures.swap(kept);
+  OverlayTextures.swap(keptOverlays);
+  F->glActiveTexture(GL_TEXTURE1);
+  F->glBindTexture(GL_TEXTURE_2D, 0);
+  F->glActiveTexture(GL_TEXTURE0);
 
   F->glBindVertexArray(0);
   F->glUseProgram(0);
@@ -537,6 +593,62 @@ void TdxScene::TRenderer::Draw(TdxScene& scene, const std::vector<TdxObjectLayer
     F->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
+}
+
+void TdxScene::TRenderer::BindCached(std::map<const TdxObjectLayer*, TTexture>& cache,
+                                     std::map<const TdxObjectLayer*, TTexture>& kept,
+                                     const TdxObjectLayer* layer, const QImage& img,
+                                     quint64 generation) {
+  TTexture t;
+  if (auto it = cache.find(layer); it != cache.end()) {
+    t = it->second;
+    cache.erase(it);
+  }
+  if (!t.Id) {
+    F->glGenTextures(1, &t.Id);
+    F->glBindTexture(GL_TEXTURE_2D, t.Id);
+    F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  }
+  F->glBindTexture(GL_TEXTURE_2D, t.Id);
+  if (t.Generation != generation || t.Size != img.size()) {
+    F->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    F->glPixelStorei(GL_UNPACK_ROW_LENGTH, img.bytesPerLine() / 4);
+    if (t.Size != img.size())
+      F->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width(), img.height(), 0, GL_BGRA,
+                      GL_UNSIGNED_BYTE, img.constBits());
+    else
+      F->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width(), img.height(), GL_BGRA,
+                         GL_UNSIGNED_BYTE, img.constBits());
+    F->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    t.Size = img.size();
+    t.Generation = generation;
+  }
+  kept[layer] = t;
+}
+
+// Unit 1 and the uniforms for the layer's overlay: the effect's own texture,
+// or its bitmap uploaded once per new result.
+void TdxScene::TRenderer::BindOverlay(const TdxObjectLayer& layer, const QSize& content,
+                                      std::map<const TdxObjectLayer*, TTexture>& kept) {
+  const TvxOverlay* o = layer.Overlay();
+  const TvxEffectResult* r = o ? &o->Result : nullptr;
+  const bool shown = r && r->Width > 0 && r->Height > 0 && (r->Texture || r->Bitmap) &&
+                     o->Opacity > 0 && !content.isEmpty();
+  F->glUniform1f(LocFxOpacity, shown ? o->Opacity : 0.f);
+  if (!shown) return;
+  F->glActiveTexture(GL_TEXTURE1);
+  if (r->Texture)
+    F->glBindTexture(GL_TEXTURE_2D, r->Texture);
+  else
+    BindCached(OverlayTextures, kept, &layer, r->Bitmap->ConstImage(), r->Bitmap->Version());
+  F->glActiveTexture(GL_TEXTURE0);
+  const float w = float(content.width()), h = float(content.height());
+  F->glUniform4f(LocFxRect, float(o->Rect.x()) / w, float(o->Rect.y()) / h,
+                 float(o->Rect.width()) / w, float(o->Rect.height()) / h);
 }
 
 // ---------------------------------------------------------------------------
@@ -957,8 +1069,9 @@ void TdxScene::DrawFrame(QPainter& painter, const QSize& size) {
   std::vector<TdxObjectLayer*> layers;
   for (TdxVisualObject* r : RootObjects()) CollectLayers(r, layers);
   // Content first: its effects may run on the shader device's own context.
-  for (TdxObjectLayer* l : layers) l->RenderContent();
-  if (UsesOpenGL() && FContext->makeCurrent(FSurface.get())) {
+  const bool gl = UsesOpenGL();
+  for (TdxObjectLayer* l : layers) gl ? l->RenderContentUnderOverlay() : l->RenderContent();
+  if (gl && FContext->makeCurrent(FSurface.get())) {
     FRenderer->Draw(*this, layers, size);
     FRenderer->ReadFrame(FFrame);
     FFrame.setDevicePixelRatio(devicePixelRatioF());

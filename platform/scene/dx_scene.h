@@ -180,15 +180,27 @@ class TdxObjectLayer : public TdxVisualObject, public TvxContentHost {
   bool Lighting() const { return FLighting; }
   void SetLighting(bool on);
 
-  // The content as last painted; repaints it first when it changed.
+  // The content as last painted, every effect result painted in; repaints
+  // it first when it changed.
   const QImage& RenderContent();
+  // The same for a renderer that draws the effect result of the content's
+  // last painted control itself (Overlay(), left out of the image): that
+  // result may stay on the GPU, and a new one repaints nothing else.
+  const QImage& RenderContentUnderOverlay();
+  // The result left out of the image, with its place; nullptr for none.
+  const TvxOverlay* Overlay() const { return FOverlayMode && FOverlayOwner ? &FOverlay : nullptr; }
   bool ContentDirty() const { return FContentDirty; }
   // Bumped whenever the content image changes (texture uploads follow it).
   quint64 ContentGeneration() const { return FGeneration; }
   void ContentChanged() override;
+  void EffectsChanged(TvxControl* control) override;
+  bool TakesOverlay(const TvxControl* control) const override;
+  void PlaceOverlay(TvxControl* control, const TvxOverlay& overlay) override;
 
  private:
   void ResizeContent();
+  const QImage& PaintContent(bool overlay);
+  void RefreshOverlay();
 
   std::unique_ptr<TvxLayout> FContent;
   QImage FImage;
@@ -198,6 +210,12 @@ class TdxObjectLayer : public TdxVisualObject, public TvxContentHost {
   bool FLighting = false;
   bool FContentDirty = true;
   quint64 FGeneration = 0;
+  QPointer<TvxControl> FOverlayOwner;
+  TvxOverlay FOverlay;
+  const QWidget* FLastPainted = nullptr;  // the only control that may place an overlay
+  bool FOverlayMode = false;   // the image was painted without the overlay
+  bool FOverlayDirty = false;  // only the overlay's effects must run again
+  bool FPainting = false;
 };
 
 // A HUD layer: an overlay panel docked to an edge of the scene, holding 2D
