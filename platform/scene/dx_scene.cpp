@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <string>
 
 #include "platform/scene/vx_hud.h"
 
@@ -216,6 +217,14 @@ const QImage& TdxObjectLayer::RenderContent() { return PaintContent(false); }
 const QImage& TdxObjectLayer::RenderContentUnderOverlay() { return PaintContent(true); }
 
 namespace {
+bool IsTransparent(const QImage& img) {
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+    if (std::any_of(row, row + img.width(), [](uint32_t p) { return p != 0; })) return false;
+  }
+  return true;
+}
+
 // The widget painted last when `w` is painted with its children (see
 // TvxControl::PaintTo); a control with effects paints its children into its
 // own result.
@@ -259,6 +268,7 @@ const QImage& TdxObjectLayer::PaintContent(bool overlay) {
     FContent->PaintTo(p, true);
     FPainting = false;
   }
+  FContentEmpty = overlay && FOverlayOwner && IsTransparent(FImage);
   FGeneration = ++GContentGeneration;
   return FImage;
 }
@@ -323,9 +333,15 @@ struct TdxScene::TRenderer {
     int Samples = 0;
   };
   QOpenGLFunctions_3_3_Core* F = nullptr;
-  GLuint Program = 0, Vao = 0, Vbo = 0;
-  GLint LocMvp = -1, LocSize = -1, LocModulation = -1, LocTex = -1;
-  GLint LocFx = -1, LocFxRect = -1, LocFxOpacity = -1;
+  // The layer program in its forms: the content alone, the content under an
+  // overlay, and an overlay alone (over a content with nothing painted).
+  enum TKind { kContent, kContentAndOverlay, kOverlay, kKinds };
+  struct TProgram {
+    GLuint Id = 0;
+    GLint Mvp = -1, Size = -1, Modulation = -1, Tex = -1, Fx = -1, FxRect = -1, FxOpacity = -1;
+  };
+  TProgram Programs[kKinds];
+  GLuint Vao = 0, Vbo = 0;
   struct TTexture {
     GLuint Id = 0;
     QSize Size;
@@ -342,18 +358,23 @@ struct TdxScene::TRenderer {
   bool Init(QOpenGLFunctions_3_3_Core* f);
   void Release();
   GLuint Compile(GLenum kind, const char* src);
+  bool Link(TProgram& p, GLuint vs, TKind kind);
   bool MakeTarget(TTarget& t, const QSize& size, int samples);
   void ReleaseTarget(TTarget& t);
   int PrepareTarget(const QSize& size, int samples);
-  void Draw(TdxScene& scene, const std::vector<TdxObjectLayer*>& layers, const QSize& size);
+  // Draws the frame of `size`, only the pixels of `dirty` (frame rows top first).
+  void Draw(TdxScene& scene, const std::vector<TdxObjectLayer*>& layers, const QSize& size,
+            const QRect& dirty);
   // Binds the layer's texture from the cache, uploading `img` when its
   // generation is new; moves the entry into `kept`.
   void BindCached(std::map<const TdxObjectLayer*, TTexture>& cache,
                   std::map<const TdxObjectLayer*, TTexture>& kept, const TdxObjectLayer* layer,
                   const QImage& img, quint64 generation);
-  void BindOverlay(const TdxObjectLayer& layer, const QSize& content,
-                   std::map<const TdxObjectLayer*, TTexture>& kept);
-  void ReadFrame(QImage& into);
+  // The program for the layer, with unit 1 and the overlay's uniforms set.
+  const TProgram& UseProgramFor(const TdxObjectLayer& layer, const QSize& content,
+                                std::map<const TdxObjectLayer*, TTexture>& kept);
+  // Reads the pixels of `dirty` back into the same place of `into`.
+  void ReadFrame(QImage& into, const QRect& dirty);
 };
 
 namespace {
@@ -370,27 +391,38 @@ void main() {
 }
 )";
 
-const char kLayerFragment[] = R"(#version 330 core
+// After "#version 330 core" and the defines of the program's form. A
+// software rasterizer pays for every texture a program names, taken or not.
+const char kLayerFragment[] = R"(
 in vec2 vUv;
 uniform sampler2D uTex;
 uniform sampler2D uFx;
 uniform vec4 uFxRect;     // the overlay's place in the content (origin, size in uv)
-uniform float uFxOpacity; // 0: no overlay
+uniform float uFxOpacity;
 uniform vec4 uModulation;
 out vec4 fragColor;
 void main() {
-  vec4 c = texture(uTex, vUv);
+  vec4 c = vec4(0.0);
+#ifdef CONTENT
+  c = texture(uTex, vUv);
+#endif
+#ifdef OVERLAY
   vec2 f = (vUv - uFxRect.xy) / uFxRect.zw;
-  if (uFxOpacity > 0.0 && all(greaterThanEqual(f, vec2(0.0))) && all(lessThanEqual(f, vec2(1.0)))) {
+  if (all(greaterThanEqual(f, vec2(0.0))) && all(lessThanEqual(f, vec2(1.0)))) {
     // Kept off its edges: the result's texture may wrap around.
     vec2 edge = 0.5 / vec2(textureSize(uFx, 0));
     vec4 fx = texture(uFx, clamp(f, edge, 1.0 - edge)) * uFxOpacity;
     c = fx + c * (1.0 - fx.a);
   }
+#endif
   // Premultiplied content times a premultiplied modulation (tint, light, opacity).
   fragColor = c * uModulation;
 }
 )";
+
+const char* const kLayerForms[] = {"#version 330 core\n#define CONTENT\n",
+                                   "#version 330 core\n#define CONTENT\n#define OVERLAY\n",
+                                   "#version 330 core\n#define OVERLAY\n"};
 }  // namespace
 
 GLuint TdxScene::TRenderer::Compile(GLenum kind, const char* src) {
@@ -404,32 +436,44 @@ GLuint TdxScene::TRenderer::Compile(GLenum kind, const char* src) {
   return 0;
 }
 
+bool TdxScene::TRenderer::Link(TProgram& p, GLuint vs, TKind kind) {
+  const std::string text = std::string(kLayerForms[kind]) + kLayerFragment;
+  const GLuint fs = Compile(GL_FRAGMENT_SHADER, text.c_str());
+  if (fs) {
+    p.Id = F->glCreateProgram();
+    F->glAttachShader(p.Id, vs);
+    F->glAttachShader(p.Id, fs);
+    F->glLinkProgram(p.Id);
+    F->glDeleteShader(fs);
+    GLint ok = 0;
+    F->glGetProgramiv(p.Id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      F->glDeleteProgram(p.Id);
+      p.Id = 0;
+    }
+  }
+  if (!p.Id) return false;
+  p.Mvp = F->glGetUniformLocation(p.Id, "uMvp");
+  p.Size = F->glGetUniformLocation(p.Id, "uSize");
+  p.Modulation = F->glGetUniformLocation(p.Id, "uModulation");
+  p.Tex = F->glGetUniformLocation(p.Id, "uTex");
+  p.Fx = F->glGetUniformLocation(p.Id, "uFx");
+  p.FxRect = F->glGetUniformLocation(p.Id, "uFxRect");
+  p.FxOpacity = F->glGetUniformLocation(p.Id, "uFxOpacity");
+  F->glUseProgram(p.Id);
+  F->glUniform1i(p.Tex, 0);
+  F->glUniform1i(p.Fx, 1);
+  F->glUseProgram(0);
+  return true;
+}
+
 bool TdxScene::TRenderer::Init(QOpenGLFunctions_3_3_Core* f) {
   F = f;
   const GLuint vs = Compile(GL_VERTEX_SHADER, kLayerVertex);
-  const GLuint fs = Compile(GL_FRAGMENT_SHADER, kLayerFragment);
-  if (vs && fs) {
-    Program = F->glCreateProgram();
-    F->glAttachShader(Program, vs);
-    F->glAttachShader(Program, fs);
-    F->glLinkProgram(Program);
-    GLint ok = 0;
-    F->glGetProgramiv(Program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      F->glDeleteProgram(Program);
-      Program = 0;
-    }
-  }
+  bool linked = vs != 0;
+  for (int k = 0; k < kKinds && linked; ++k) linked = Link(Programs[k], vs, TKind(k));
   if (vs) F->glDeleteShader(vs);
-  if (fs) F->glDeleteShader(fs);
-  if (!Program) return false;
-  LocMvp = F->glGetUniformLocation(Program, "uMvp");
-  LocSize = F->glGetUniformLocation(Program, "uSize");
-  LocModulation = F->glGetUniformLocation(Program, "uModulation");
-  LocTex = F->glGetUniformLocation(Program, "uTex");
-  LocFx = F->glGetUniformLocation(Program, "uFx");
-  LocFxRect = F->glGetUniformLocation(Program, "uFxRect");
-  LocFxOpacity = F->glGetUniformLocation(Program, "uFxOpacity");
+  if (!linked) return false;
   // Two triangles, counter-clockwise as seen from the front (-Y).
   static const float kCorners[12] = {0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0};
   F->glGenVertexArrays(1, &Vao);
@@ -461,8 +505,11 @@ void TdxScene::TRenderer::Release() {
   ReleaseTarget(Frame);
   if (Vbo) F->glDeleteBuffers(1, &Vbo);
   if (Vao) F->glDeleteVertexArrays(1, &Vao);
-  if (Program) F->glDeleteProgram(Program);
-  Vbo = Vao = Program = 0;
+  for (TProgram& p : Programs) {
+    if (p.Id) F->glDeleteProgram(p.Id);
+    p = TProgram();
+  }
+  Vbo = Vao = 0;
   F = nullptr;
 }
 
@@ -511,25 +558,34 @@ int TdxScene::TRenderer::PrepareTarget(const QSize& size, int samples) {
 }
 
 // Reads the last frame back, top row first (frames are drawn upside down).
-void TdxScene::TRenderer::ReadFrame(QImage& into) {
+void TdxScene::TRenderer::ReadFrame(QImage& into, const QRect& dirty) {
   const QSize size = Frame.Size;
   if (into.size() != size || into.format() != QImage::Format_ARGB32_Premultiplied)
     into = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  const QRect r = dirty & QRect(QPoint(0, 0), size);
   F->glBindFramebuffer(GL_READ_FRAMEBUFFER, Frame.Fbo);
   F->glPixelStorei(GL_PACK_ALIGNMENT, 4);
   F->glPixelStorei(GL_PACK_ROW_LENGTH, int(into.bytesPerLine() / 4));
-  F->glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_BYTE, into.bits());
+  if (!r.isEmpty())
+    F->glReadPixels(r.x(), r.y(), r.width(), r.height(), GL_BGRA, GL_UNSIGNED_BYTE,
+                    into.scanLine(r.y()) + r.x() * 4);
   F->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   F->glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void TdxScene::TRenderer::Draw(TdxScene& scene, const std::vector<TdxObjectLayer*>& layers,
-                              const QSize& size) {
+                              const QSize& size, const QRect& dirty) {
   const int samples = PrepareTarget(size, WantedSamples(scene.FQuality));
   scene.FSamples = std::max(samples, 0);
   if (samples < 0) return;
 
   F->glViewport(0, 0, size.width(), size.height());
+  // Rows are flipped (see below), so the scissor's rows are the frame's. A
+  // whole frame goes without: a software rasterizer clears it faster so.
+  if (dirty != QRect(QPoint(0, 0), size)) {
+    F->glEnable(GL_SCISSOR_TEST);
+    F->glScissor(dirty.x(), dirty.y(), dirty.width(), dirty.height());
+  }
   const QVector4D fill = PremultipliedColor(scene.FFill);
   F->glClearColor(fill.x(), fill.y(), fill.z(), fill.w());
   F->glClearDepth(1.0);
@@ -541,10 +597,7 @@ void TdxScene::TRenderer::Draw(TdxScene& scene, const std::vector<TdxObjectLayer
   // Drawn upside down so the read-back rows come top row first: the flip
   // turns the winding of front faces too.
   F->glFrontFace(GL_CW);
-  F->glUseProgram(Program);
   F->glBindVertexArray(Vao);
-  F->glUniform1i(LocTex, 0);
-  F->glUniform1i(LocFx, 1);
 
   QMatrix4x4 flip;
   flip.scale(1, -1, 1);
@@ -554,9 +607,9 @@ void TdxScene::TRenderer::Draw(TdxScene& scene, const std::vector<TdxObjectLayer
   for (TdxObjectLayer* layer : layers) {
     const QImage& img = layer->RenderContentUnderOverlay();
     if (img.isNull()) continue;
+    const TProgram& p = UseProgramFor(*layer, img.size(), keptOverlays);
     F->glActiveTexture(GL_TEXTURE0);
-    BindCached(Textures, kept, layer, img, layer->ContentGeneration());
-    BindOverlay(*layer, img.size(), keptOverlays);
+    if (p.Tex >= 0) BindCached(Textures, kept, layer, img, layer->ContentGeneration());
 
     QVector4D mod = PremultipliedColor(layer->ModulationColor()) * layer->Opacity();
     if (layer->Lighting()) mod = QVector4D(mod.x() * ambient.x(), mod.y() * ambient.y(),
@@ -568,9 +621,9 @@ void TdxScene::TRenderer::Draw(TdxScene& scene, const std::vector<TdxObjectLayer
       F->glCullFace(GL_BACK);
     }
     const QMatrix4x4 mvp = viewProj * layer->AbsoluteMatrix();
-    F->glUniformMatrix4fv(LocMvp, 1, GL_FALSE, mvp.constData());
-    F->glUniform2f(LocSize, layer->Width(), layer->Depth());
-    F->glUniform4f(LocModulation, mod.x(), mod.y(), mod.z(), mod.w());
+    F->glUniformMatrix4fv(p.Mvp, 1, GL_FALSE, mvp.constData());
+    F->glUniform2f(p.Size, layer->Width(), layer->Depth());
+    F->glUniform4f(p.Modulation, mod.x(), mod.y(), mod.z(), mod.w());
     F->glDrawArrays(GL_TRIANGLES, 0, 6);
   }
   // Textures of layers not drawn this frame are dropped.
@@ -590,9 +643,11 @@ void TdxScene::TRenderer::Draw(TdxScene& scene, const std::vector<TdxObjectLayer
   if (Ms.Fbo) {
     F->glBindFramebuffer(GL_READ_FRAMEBUFFER, Ms.Fbo);
     F->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, Frame.Fbo);
-    F->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
+    F->glBlitFramebuffer(dirty.left(), dirty.top(), dirty.right() + 1, dirty.bottom() + 1,
+                         dirty.left(), dirty.top(), dirty.right() + 1, dirty.bottom() + 1,
                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
+  F->glDisable(GL_SCISSOR_TEST);
 }
 
 void TdxScene::TRenderer::BindCached(std::map<const TdxObjectLayer*, TTexture>& cache,
@@ -630,16 +685,19 @@ void TdxScene::TRenderer::BindCached(std::map<const TdxObjectLayer*, TTexture>& 
   kept[layer] = t;
 }
 
-// Unit 1 and the uniforms for the layer's overlay: the effect's own texture,
-// or its bitmap uploaded once per new result.
-void TdxScene::TRenderer::BindOverlay(const TdxObjectLayer& layer, const QSize& content,
-                                      std::map<const TdxObjectLayer*, TTexture>& kept) {
+// The overlay is the effect's own texture, or its bitmap uploaded once per
+// new result.
+const TdxScene::TRenderer::TProgram& TdxScene::TRenderer::UseProgramFor(
+    const TdxObjectLayer& layer, const QSize& content,
+    std::map<const TdxObjectLayer*, TTexture>& kept) {
   const TvxOverlay* o = layer.Overlay();
   const TvxEffectResult* r = o ? &o->Result : nullptr;
   const bool shown = r && r->Width > 0 && r->Height > 0 && (r->Texture || r->Bitmap) &&
                      o->Opacity > 0 && !content.isEmpty();
-  F->glUniform1f(LocFxOpacity, shown ? o->Opacity : 0.f);
-  if (!shown) return;
+  const TProgram& p = Programs[!shown ? kContent : layer.ContentEmpty() ? kOverlay : kContentAndOverlay];
+  F->glUseProgram(p.Id);
+  if (!shown) return p;
+  F->glUniform1f(p.FxOpacity, o->Opacity);
   F->glActiveTexture(GL_TEXTURE1);
   if (r->Texture)
     F->glBindTexture(GL_TEXTURE_2D, r->Texture);
@@ -647,8 +705,9 @@ void TdxScene::TRenderer::BindOverlay(const TdxObjectLayer& layer, const QSize& 
     BindCached(OverlayTextures, kept, &layer, r->Bitmap->ConstImage(), r->Bitmap->Version());
   F->glActiveTexture(GL_TEXTURE0);
   const float w = float(content.width()), h = float(content.height());
-  F->glUniform4f(LocFxRect, float(o->Rect.x()) / w, float(o->Rect.y()) / h,
+  F->glUniform4f(p.FxRect, float(o->Rect.x()) / w, float(o->Rect.y()) / h,
                  float(o->Rect.width()) / w, float(o->Rect.height()) / h);
+  return p;
 }
 
 // ---------------------------------------------------------------------------
@@ -1060,7 +1119,7 @@ void TdxScene::PaintWithPainter(QPainter& p, const std::vector<TdxObjectLayer*>&
   p.restore();
 }
 
-void TdxScene::DrawFrame(QPainter& painter, const QSize& size) {
+void TdxScene::DrawFrame(QPainter& painter, const QSize& size, const QRect& dirty) {
   FDrawing = true;
   struct TDone {
     std::atomic<bool>& f;
@@ -1072,8 +1131,9 @@ void TdxScene::DrawFrame(QPainter& painter, const QSize& size) {
   const bool gl = UsesOpenGL();
   for (TdxObjectLayer* l : layers) gl ? l->RenderContentUnderOverlay() : l->RenderContent();
   if (gl && FContext->makeCurrent(FSurface.get())) {
-    FRenderer->Draw(*this, layers, size);
-    FRenderer->ReadFrame(FFrame);
+    const QRect r = dirty & QRect(QPoint(0, 0), size);
+    FRenderer->Draw(*this, layers, size, r);
+    FRenderer->ReadFrame(FFrame, r);
     FFrame.setDevicePixelRatio(devicePixelRatioF());
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -1091,10 +1151,13 @@ QSize TdxScene::FrameSize() const {
   return QSize(std::max(1, int(width() * dpr)), std::max(1, int(height() * dpr)));
 }
 
-void TdxScene::paintEvent(QPaintEvent*) {
+void TdxScene::paintEvent(QPaintEvent* e) {
   {
     QPainter p(this);
-    DrawFrame(p, FrameSize());
+    // Only what the window repaints is drawn and read back.
+    const qreal dpr = devicePixelRatioF();
+    const QRectF r = e->rect();
+    DrawFrame(p, FrameSize(), QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect());
   }
   // The window system receives the frame as soon as painting returns.
   QTimer::singleShot(0, this, &TdxScene::FrameShown);
@@ -1105,6 +1168,6 @@ QImage TdxScene::grabFramebuffer() {
   img.setDevicePixelRatio(devicePixelRatioF());
   img.fill(Qt::transparent);
   QPainter p(&img);
-  DrawFrame(p, img.size());
+  DrawFrame(p, img.size(), img.rect());
   return img;
 }

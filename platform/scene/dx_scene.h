@@ -190,6 +190,8 @@ class TdxObjectLayer : public TdxVisualObject, public TvxContentHost {
   // The result left out of the image, with its place; nullptr for none.
   const TvxOverlay* Overlay() const { return FOverlayMode && FOverlayOwner ? &FOverlay : nullptr; }
   bool ContentDirty() const { return FContentDirty; }
+  // The image under the overlay holds nothing (all transparent).
+  bool ContentEmpty() const { return FContentEmpty; }
   // Bumped whenever the content image changes (texture uploads follow it).
   quint64 ContentGeneration() const { return FGeneration; }
   void ContentChanged() override;
@@ -215,6 +217,7 @@ class TdxObjectLayer : public TdxVisualObject, public TvxContentHost {
   const QWidget* FLastPainted = nullptr;  // the only control that may place an overlay
   bool FOverlayMode = false;   // the image was painted without the overlay
   bool FOverlayDirty = false;  // only the overlay's effects must run again
+  bool FContentEmpty = false;
   bool FPainting = false;
 };
 
@@ -333,8 +336,9 @@ class TdxScene : public QWidget {
   void CollectLayers(TdxVisualObject* obj, std::vector<TdxObjectLayer*>& out) const;
   void InitGL();
   void ReleaseGL();
-  // Draws the scene at the painter's origin, `size` device pixels.
-  void DrawFrame(QPainter& painter, const QSize& size);
+  // Draws the scene at the painter's origin, `size` device pixels, of which
+  // the pixels outside `dirty` may be left out.
+  void DrawFrame(QPainter& painter, const QSize& size, const QRect& dirty);
   QSize FrameSize() const;
   void PaintWithPainter(QPainter& p, const std::vector<TdxObjectLayer*>& layers);
 
