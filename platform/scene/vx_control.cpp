@@ -183,9 +183,11 @@ std::vector<TvxEffect*> TvxControl::EnabledEffects() const {
   return out;
 }
 
+// The rest of a layer's content stays: a host drawing this control's result
+// itself needs only the new one.
 void TvxControl::UpdateEffects() {
-  FEffectsMarked = FSourceMarked = true;
-  RequestPaint();
+  FSourceMarked = true;
+  UpdateEffectValues();
 }
 
 void TvxControl::UpdateEffectValues() {
