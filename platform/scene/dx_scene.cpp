@@ -408,9 +408,10 @@ void main() {
 #endif
 #ifdef OVERLAY
   vec2 f = (vUv - uFxRect.xy) / uFxRect.zw;
-  if (all(greaterThanEqual(f, vec2(0.0))) && all(lessThanEqual(f, vec2(1.0)))) {
-    // Kept off its edges: the result's texture may wrap around.
-    vec2 edge = 0.5 / vec2(textureSize(uFx, 0));
+  // Half a texel round the result, where a texture clamped at its edges would
+  // still give its border; sampled off the edges (the texture may wrap around).
+  vec2 edge = 0.5 / vec2(textureSize(uFx, 0));
+  if (all(greaterThanEqual(f, -edge)) && all(lessThanEqual(f, 1.0 + edge))) {
     vec4 fx = texture(uFx, clamp(f, edge, 1.0 - edge)) * uFxOpacity;
     c = fx + c * (1.0 - fx.a);
   }
