@@ -167,6 +167,10 @@ class TfxAdapter {
   virtual void BeginUpdate(TfxObject) const {}
   virtual void EndUpdate(TfxObject) const {}
   virtual void SetSize(TfxObject obj, int width, int height) const = 0;
+  // A number naming the pixels' present state: it changes whenever they may
+  // have changed and no two pictures share one, so a device may keep a copy
+  // while it holds. 0 when the adapter cannot tell (read the pixels each time).
+  virtual uint64_t GetVersion(TfxObject) const { return 0; }
 };
 
 using TfxAdapterClass = const TfxAdapter*;

@@ -36,6 +36,11 @@ void TfxVXBitmapAdapter::SetSize(TfxObject obj, int width, int height) const {
   if (TvxBitmap* b = obj.As<TvxBitmap>()) b->SetSize(width, height);
 }
 
+uint64_t TfxVXBitmapAdapter::GetVersion(TfxObject obj) const {
+  const TvxBitmap* b = obj.As<TvxBitmap>();
+  return b ? b->Version() : 0;
+}
+
 // ---------------------------------------------------------------------------
 // Image effect base
 
@@ -50,7 +55,39 @@ TvxImageFXEffect::TvxImageFXEffect(QObject* owner, const char* className)
   SetDisablePaint(true);
 }
 
-TvxImageFXEffect::~TvxImageFXEffect() = default;
+TvxImageFXEffect::~TvxImageFXEffect() { ReleaseTexture(); }
+
+// A texture of a device that has gone went with its context.
+void TvxImageFXEffect::ReleaseTexture() {
+  if (FTexture.Texture && FTextureDevice == ShaderDevice.get())
+    FTextureDevice->ReleaseTexture(FTexture.Texture);
+  FTexture = {};
+  FTextureDevice = nullptr;
+}
+
+bool TvxImageFXEffect::ProcessEffectToTexture(const TvxBitmap& visual, TvxEffectResult& result) {
+  auto* filter = dynamic_cast<TfxShaderFilter*>(FFilter.get());
+  auto* device = dynamic_cast<TfxShaderDeviceGL*>(ShaderDevice.get());
+  if (!filter || !device || !device->Hosted() || visual.IsEmpty()) return false;
+  if (FTextureDevice != device) ReleaseTexture();
+  // The device reads the picture only, whatever the adapter's signature says.
+  const TfxVariant input = EncodeObject(fxObject(const_cast<TvxBitmap*>(&visual)));
+  FFilter->SetValue("Input", input);
+  filter->SetNoCopyForOutput(true);
+  struct TReset {
+    TfxShaderFilter* f;
+    ~TReset() { f->SetNoCopyForOutput(false); }
+  } reset{filter};
+  FFilter->GetValue("Output");
+  const unsigned taken = device->TakeKeptTexture(FTexture.Texture, FTexture.Width, FTexture.Height);
+  // Output was left unwritten: whoever reads it next runs the filter again.
+  FFilter->SetValue("Input", input);
+  if (!taken) return false;
+  FTexture = {taken, nullptr, device->Width(), device->Height()};
+  FTextureDevice = device;
+  result = FTexture;
+  return true;
+}
 
 void TvxImageFXEffect::ProcessEffect(TvxCanvas*, TvxBitmap* visual, float) {
   if (!FFilter || !visual) return;

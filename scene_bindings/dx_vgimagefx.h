@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/fx_core.h"
+#include "shader/fx_shader_gl.h"
 #include "platform/scene/vx_control.h"
 
 // Pixel adapter for TvxBitmap.
@@ -25,6 +26,7 @@ class TfxVXBitmapAdapter : public TfxAdapter {
   int GetHeight(TfxObject obj) const override;
   uint32_t* GetScanline(TfxObject obj, int line) const override;
   void SetSize(TfxObject obj, int width, int height) const override;
+  uint64_t GetVersion(TfxObject obj) const override;
 };
 
 extern const TfxVXBitmapAdapter VXBitmapAdapter;
@@ -38,6 +40,10 @@ class TvxImageFXEffect : public TvxEffect {
   // Sets the filter's Input to `visual`, reads its Output (which processes)
   // and copies the result into `visual`; without a result `visual` stays.
   void ProcessEffect(TvxCanvas* canvas, TvxBitmap* visual, float data) override;
+  // On an OpenGL device in the scene's share group the result stays there,
+  // in a texture this effect owns; `visual` is read again only when its
+  // version changes.
+  bool ProcessEffectToTexture(const TvxBitmap& visual, TvxEffectResult& result) override;
 
   // The filter run by this effect (owned); nullptr when none is registered.
   TfxFilter* Filter() const { return FFilter.get(); }
@@ -64,8 +70,12 @@ class TvxImageFXEffect : public TvxEffect {
 
  private:
   bool HasValue(const std::string& name, TfxValueType type) const;
+  void ReleaseTexture();
 
   std::unique_ptr<TfxFilter> FFilter;
+  // The last result taken from the device that made it (not owned).
+  TfxShaderDeviceGL* FTextureDevice = nullptr;
+  TvxEffectResult FTexture;
 };
 
 // Accessors of one property each, forwarding to the filter value of that name.

@@ -88,6 +88,9 @@ class TfxShaderFilter : public TfxFilter {
   int PassCount() const { return FPassCount; }
   bool AntiAlias() const { return FAntiAlise; }
   bool NoCopyForOutput() const { return FNoCopyForOutput; }
+  // Keeps the next result on the device instead of delivering it into Output
+  // (for a host that draws it there); the chain sets it for its predecessors.
+  void SetNoCopyForOutput(bool on) { FNoCopyForOutput = on; }
   const std::string& NeedInternalSecondTex() const { return FNeedInternalSecondTex; }
   int ShaderHandle(int pass) const { return FShaders[pass]; }
 

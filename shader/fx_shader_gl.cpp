@@ -326,7 +326,7 @@ TfxShaderDeviceGL::~TfxShaderDeviceGL() {
   for (auto& [handle, prog] : FPrograms)
     for (const TLinked& v : prog.Variant)
       if (v.Id) glDeleteProgram(v.Id);
-  for (GLuint* t : {&FSurface[0], &FSurface[1], &FInputTex, &FTargetTex, &FInternalTex, &FBlack})
+  for (GLuint* t : {&FSurface[0], &FSurface[1], &FInput.Tex, &FTarget.Tex, &FInternalTex, &FBlack})
     DeleteTexture(*t);
   if (FFbo) glDeleteFramebuffers(1, &FFbo);
   if (FVbo) glDeleteBuffers(1, &FVbo);
@@ -387,6 +387,32 @@ void TfxShaderDeviceGL::ResizeDevice(int width, int height) {
 }
 
 unsigned TfxShaderDeviceGL::KeptTexture() const { return FKept >= 0 ? FSurface[FKept] : 0; }
+
+unsigned TfxShaderDeviceGL::TakeKeptTexture(unsigned spare, int spareWidth, int spareHeight) {
+  if (!FReady || FKept < 0 || FKeptOnCpu) return 0;
+  MakeCurrent();
+  if (FHost) FHost->Save();
+  // Another context of the group samples it next: finish drawing it first.
+  glFinish();
+  const unsigned taken = FSurface[FKept];
+  if (spare && spareWidth == FSurfaceW && spareHeight == FSurfaceH) {
+    FSurface[FKept] = spare;
+  } else {
+    GLuint old = spare;
+    DeleteTexture(old);
+    FSurface[FKept] = NewTexture(FSurfaceW, FSurfaceH, nullptr, GL_RGBA8, FSoftware);
+  }
+  FKept = -1;
+  if (FHost) FHost->Restore();
+  return taken;
+}
+
+void TfxShaderDeviceGL::ReleaseTexture(unsigned texture) {
+  if (!texture) return;
+  MakeCurrent();
+  GLuint t = texture;
+  glDeleteTextures(1, &t);
+}
 
 // ---------------------------------------------------------------------------
 // Programs
@@ -565,35 +591,40 @@ void TfxShaderDeviceGL::EndProcess() {
   if (FHost) FHost->Restore();
 }
 
-void TfxShaderDeviceGL::UploadPicture(unsigned& tex, int& texW, int& texH, TfxObject obj,
-                                      TfxAdapterClass a, bool frame) {
+// A picture whose version the texture already holds is not read again.
+void TfxShaderDeviceGL::UploadPicture(TUpload& up, TfxObject obj, TfxAdapterClass a, bool frame) {
   const int w = a->GetWidth(obj), h = a->GetHeight(obj);
   const int border = frame ? 1 : 0;
+  const bool sameSize = up.Tex && up.W == w + 2 * border && up.H == h + 2 * border;
+  const uint64_t version = a->GetVersion(obj);
+  if (sameSize && version && version == up.Version) return;
   glActiveTexture(GL_TEXTURE0);
-  if (!tex || texW != w + 2 * border || texH != h + 2 * border) {
-    DeleteTexture(tex);
-    texW = w + 2 * border;
-    texH = h + 2 * border;
+  if (!sameSize) {
+    DeleteTexture(up.Tex);
+    up.W = w + 2 * border;
+    up.H = h + 2 * border;
     // A framed texture starts all zero; later uploads only touch its interior.
-    std::vector<uint32_t> zero(frame ? size_t(texW) * size_t(texH) : 0);
-    tex = NewTexture(texW, texH, frame ? zero.data() : nullptr, GL_RGBA8, FSoftware);
+    std::vector<uint32_t> zero(frame ? size_t(up.W) * size_t(up.H) : 0);
+    up.Tex = NewTexture(up.W, up.H, frame ? zero.data() : nullptr, GL_RGBA8, FSoftware);
   }
-  glBindTexture(GL_TEXTURE_2D, tex);
+  glBindTexture(GL_TEXTURE_2D, up.Tex);
   if (const uint32_t* block = ContiguousRows(obj, a, w, h)) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, border, border, w, h, FPixelFormat, GL_UNSIGNED_BYTE, block);
-    return;
+  } else {
+    for (int y = 0; y < h; ++y)
+      if (const uint32_t* row = a->GetScanline(obj, y))
+        glTexSubImage2D(GL_TEXTURE_2D, 0, border, y + border, w, 1, FPixelFormat,
+                        GL_UNSIGNED_BYTE, row);
   }
-  for (int y = 0; y < h; ++y)
-    if (const uint32_t* row = a->GetScanline(obj, y))
-      glTexSubImage2D(GL_TEXTURE_2D, 0, border, y + border, w, 1, FPixelFormat, GL_UNSIGNED_BYTE,
-                      row);
+  // Asked again: handing out rows may count as a change.
+  up.Version = a->GetVersion(obj);
 }
 
 void TfxShaderDeviceGL::BindInput(TfxObject input, TfxAdapterClass adapter, bool antiAlias) {
-  UploadPicture(FInputTex, FInputW, FInputH, input, adapter, antiAlias);
-  FUnit0 = FInputTex;
-  FUnit0W = FInputW;
-  FUnit0H = FInputH;
+  UploadPicture(FInput, input, adapter, antiAlias);
+  FUnit0 = FInput.Tex;
+  FUnit0W = FInput.W;
+  FUnit0H = FInput.H;
   FDrawInto = 0;
 }
 
@@ -613,7 +644,7 @@ void TfxShaderDeviceGL::BindChainedInput() {
 void TfxShaderDeviceGL::BindTarget(TfxObject target) {
   TfxAdapterClass a = FindAdapter(target);
   if (!a || a->GetWidth(target) <= 0 || a->GetHeight(target) <= 0) return;
-  UploadPicture(FTargetTex, FTargetW, FTargetH, target, a, false);
+  UploadPicture(FTarget, target, a, false);
   FHasTarget = true;
 }
 
@@ -644,7 +675,7 @@ unsigned TfxShaderDeviceGL::UnitsAtPixel(bool antiAlias) const {
   if (antiAlias) return 0;
   unsigned units = 0;
   if (FUnit0W == FWidth && FUnit0H == FHeight) units |= 1;
-  if (FHasTarget && FTargetW == FWidth && FTargetH == FHeight) units |= 2;
+  if (FHasTarget && FTarget.W == FWidth && FTarget.H == FHeight) units |= 2;
   return units;
 }
 
@@ -663,7 +694,7 @@ void TfxShaderDeviceGL::DrawPass(bool antiAlias) {
                 float(FHeight) / float(FHeight + 2), 1.f / float(FHeight + 2));
   else
     glUniform4f(prog.UvMapLoc, 1.f, 0.f, 1.f, 0.f);
-  const GLuint units[3] = {FUnit0, FHasTarget ? FTargetTex : FBlack,
+  const GLuint units[3] = {FUnit0, FHasTarget ? FTarget.Tex : FBlack,
                            FLoadedInternalName.empty() ? FBlack : FInternalTex};
   for (int i = 0; i < 3; ++i) {
     glActiveTexture(GL_TEXTURE0 + i);

@@ -70,6 +70,18 @@ class TfxShaderDeviceGL : public TfxShaderDevice {
   // The texture holding the last result kept on the device (for a host that
   // draws it directly); 0 when none.
   unsigned KeptTexture() const;
+  // Whether the device runs on a context its host made (textures then live in
+  // the host's share group).
+  bool Hosted() const { return FContext == nullptr; }
+  // Hands the texture of the last kept result over to the caller, who owns it
+  // from then on (top row first, premultiplied, sampled as RGBA). Its place is
+  // taken by `spare` (an earlier result given back, spareWidth x spareHeight)
+  // or by a new texture. The result is complete for every context of the share
+  // group when this returns. 0 (and `spare` still the caller's) when no result
+  // is kept here.
+  unsigned TakeKeptTexture(unsigned spare, int spareWidth, int spareHeight);
+  // Deletes a texture taken from the device.
+  void ReleaseTexture(unsigned texture);
 
  protected:
   bool Ready() const override { return FReady; }
@@ -117,8 +129,12 @@ class TfxShaderDeviceGL : public TfxShaderDevice {
   TLinked Build(const std::string& name, const char* glsl, unsigned fetchUnits) const;
   const TLinked& VariantFor(TProgram& prog, unsigned units);
   unsigned UnitsAtPixel(bool antiAlias) const;
-  void UploadPicture(unsigned& tex, int& texW, int& texH, TfxObject obj, TfxAdapterClass a,
-                     bool frame);
+  struct TUpload {
+    unsigned Tex = 0;
+    int W = 0, H = 0;
+    uint64_t Version = 0;  // the picture's version the texture holds, 0 for none
+  };
+  void UploadPicture(TUpload& up, TfxObject obj, TfxAdapterClass a, bool frame);
 
   std::unique_ptr<TContext> FContext;
   std::function<void()> FHostMakeCurrent;
@@ -134,8 +150,8 @@ class TfxShaderDeviceGL : public TfxShaderDevice {
   int FUnit0W = 0, FUnit0H = 0;
   bool FSoftware = false;
   unsigned FPixelFormat = 0;  // the client order of uploads and read-backs
-  unsigned FInputTex = 0, FTargetTex = 0, FInternalTex = 0;
-  int FInputW = 0, FInputH = 0, FTargetW = 0, FTargetH = 0;
+  TUpload FInput, FTarget;
+  unsigned FInternalTex = 0;
   bool FHasTarget = false;
   std::string FLoadedInternalName;
   int FInternalLoads = 0;

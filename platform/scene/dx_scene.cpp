@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <string>
 
 #include "platform/scene/vx_hud.h"
 
@@ -196,17 +197,78 @@ void TdxObjectLayer::ContentChanged() {
   if (TdxScene* s = Scene()) s->UpdateLayer(this);
 }
 
-const QImage& TdxObjectLayer::RenderContent() {
+void TdxObjectLayer::EffectsChanged(TvxControl* control) {
+  if (!FOverlayMode || FContentDirty || control != FOverlayOwner) return ContentChanged();
+  FOverlayDirty = true;
+  if (TdxScene* s = Scene()) s->UpdateLayer(this);
+}
+
+bool TdxObjectLayer::TakesOverlay(const TvxControl* control) const {
+  return FPainting && FOverlayMode && control == FLastPainted;
+}
+
+void TdxObjectLayer::PlaceOverlay(TvxControl* control, const TvxOverlay& overlay) {
+  FOverlayOwner = control;
+  FOverlay = overlay;
+}
+
+const QImage& TdxObjectLayer::RenderContent() { return PaintContent(false); }
+
+const QImage& TdxObjectLayer::RenderContentUnderOverlay() { return PaintContent(true); }
+
+namespace {
+bool IsTransparent(const QImage& img) {
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+    if (std::any_of(row, row + img.width(), [](uint32_t p) { return p != 0; })) return false;
+  }
+  return true;
+}
+
+// The widget painted last when `w` is painted with its children (see
+// TvxControl::PaintTo); a control with effects paints its children into its
+// own result.
+const QWidget* LastPainted(const QWidget* w) {
+  const auto* c = qobject_cast<const TvxControl*>(w);
+  if (!c || !c->EnabledEffects().empty()) return w;
+  const QWidget* last = w;
+  for (QObject* o : w->children())
+    if (auto* child = qobject_cast<QWidget*>(o); child && child->isVisibleTo(w))
+      last = LastPainted(child);
+  return last;
+}
+}  // namespace
+
+void TdxObjectLayer::RefreshOverlay() {
+  FOverlayDirty = false;
+  FPainting = true;
+  const bool fits = FOverlayOwner && FOverlayOwner->RefreshOverlay(FOverlay.Result);
+  FPainting = false;
+  if (!fits) FContentDirty = true;
+}
+
+const QImage& TdxObjectLayer::PaintContent(bool overlay) {
+  if (overlay != FOverlayMode) {
+    FOverlayMode = overlay;
+    FContentDirty = true;
+  }
+  if (!FContentDirty && FOverlayDirty) RefreshOverlay();
   if (!FContentDirty) return FImage;
   const QSize s = ContentSize();
   if (FImage.size() != s) FImage = QImage(s, QImage::Format_ARGB32_Premultiplied);
   FContentDirty = false;  // before painting: an effect may ask again while it runs
+  FOverlayDirty = false;
+  FOverlayOwner = nullptr;
+  FLastPainted = overlay ? LastPainted(FContent.get()) : nullptr;
   if (!FImage.isNull()) {
     FImage.fill(Qt::transparent);
     QPainter p(&FImage);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    FPainting = true;
     FContent->PaintTo(p, true);
+    FPainting = false;
   }
+  FContentEmpty = overlay && FOverlayOwner && IsTransparent(FImage);
   FGeneration = ++GContentGeneration;
   return FImage;
 }
@@ -271,14 +333,22 @@ struct TdxScene::TRenderer {
     int Samples = 0;
   };
   QOpenGLFunctions_3_3_Core* F = nullptr;
-  GLuint Program = 0, Vao = 0, Vbo = 0;
-  GLint LocMvp = -1, LocSize = -1, LocModulation = -1, LocTex = -1;
+  // The layer program in its forms: the content alone, the content under an
+  // overlay, and an overlay alone (over a content with nothing painted).
+  enum TKind { kContent, kContentAndOverlay, kOverlay, kKinds };
+  struct TProgram {
+    GLuint Id = 0;
+    GLint Mvp = -1, Size = -1, Modulation = -1, Tex = -1, Fx = -1, FxRect = -1, FxOpacity = -1;
+  };
+  TProgram Programs[kKinds];
+  GLuint Vao = 0, Vbo = 0;
   struct TTexture {
     GLuint Id = 0;
     QSize Size;
     quint64 Generation = 0;
   };
-  std::map<const TdxObjectLayer*, TTexture> Textures;
+  // Each layer's content, and its overlay where that is a bitmap.
+  std::map<const TdxObjectLayer*, TTexture> Textures, OverlayTextures;
   // The frame's target, read back after each frame.
   TTarget Frame;
   // Multisampled target, resolved into Frame.
@@ -288,11 +358,23 @@ struct TdxScene::TRenderer {
   bool Init(QOpenGLFunctions_3_3_Core* f);
   void Release();
   GLuint Compile(GLenum kind, const char* src);
+  bool Link(TProgram& p, GLuint vs, TKind kind);
   bool MakeTarget(TTarget& t, const QSize& size, int samples);
   void ReleaseTarget(TTarget& t);
   int PrepareTarget(const QSize& size, int samples);
-  void Draw(TdxScene& scene, const std::vector<TdxObjectLayer*>& layers, const QSize& size);
-  void ReadFrame(QImage& into);
+  // Draws the frame of `size`, only the pixels of `dirty` (frame rows top first).
+  void Draw(TdxScene& scene, const std::vector<TdxObjectLayer*>& layers, const QSize& size,
+            const QRect& dirty);
+  // Binds the layer's texture from the cache, uploading `img` when its
+  // generation is new; moves the entry into `kept`.
+  void BindCached(std::map<const TdxObjectLayer*, TTexture>& cache,
+                  std::map<const TdxObjectLayer*, TTexture>& kept, const TdxObjectLayer* layer,
+                  const QImage& img, quint64 generation);
+  // The program for the layer, with unit 1 and the overlay's uniforms set.
+  const TProgram& UseProgramFor(const TdxObjectLayer& layer, const QSize& content,
+                                std::map<const TdxObjectLayer*, TTexture>& kept);
+  // Reads the pixels of `dirty` back into the same place of `into`.
+  void ReadFrame(QImage& into, const QRect& dirty);
 };
 
 namespace {
@@ -309,16 +391,39 @@ void main() {
 }
 )";
 
-const char kLayerFragment[] = R"(#version 330 core
+// After "#version 330 core" and the defines of the program's form. A
+// software rasterizer pays for every texture a program names, taken or not.
+const char kLayerFragment[] = R"(
 in vec2 vUv;
 uniform sampler2D uTex;
+uniform sampler2D uFx;
+uniform vec4 uFxRect;     // the overlay's place in the content (origin, size in uv)
+uniform float uFxOpacity;
 uniform vec4 uModulation;
 out vec4 fragColor;
 void main() {
+  vec4 c = vec4(0.0);
+#ifdef CONTENT
+  c = texture(uTex, vUv);
+#endif
+#ifdef OVERLAY
+  vec2 f = (vUv - uFxRect.xy) / uFxRect.zw;
+  // Half a texel round the result, where a texture clamped at its edges would
+  // still give its border; sampled off the edges (the texture may wrap around).
+  vec2 edge = 0.5 / vec2(textureSize(uFx, 0));
+  if (all(greaterThanEqual(f, -edge)) && all(lessThanEqual(f, 1.0 + edge))) {
+    vec4 fx = texture(uFx, clamp(f, edge, 1.0 - edge)) * uFxOpacity;
+    c = fx + c * (1.0 - fx.a);
+  }
+#endif
   // Premultiplied content times a premultiplied modulation (tint, light, opacity).
-  fragColor = texture(uTex, vUv) * uModulation;
+  fragColor = c * uModulation;
 }
 )";
+
+const char* const kLayerForms[] = {"#version 330 core\n#define CONTENT\n",
+                                   "#version 330 core\n#define CONTENT\n#define OVERLAY\n",
+                                   "#version 330 core\n#define OVERLAY\n"};
 }  // namespace
 
 GLuint TdxScene::TRenderer::Compile(GLenum kind, const char* src) {
@@ -332,29 +437,44 @@ GLuint TdxScene::TRenderer::Compile(GLenum kind, const char* src) {
   return 0;
 }
 
+bool TdxScene::TRenderer::Link(TProgram& p, GLuint vs, TKind kind) {
+  const std::string text = std::string(kLayerForms[kind]) + kLayerFragment;
+  const GLuint fs = Compile(GL_FRAGMENT_SHADER, text.c_str());
+  if (fs) {
+    p.Id = F->glCreateProgram();
+    F->glAttachShader(p.Id, vs);
+    F->glAttachShader(p.Id, fs);
+    F->glLinkProgram(p.Id);
+    F->glDeleteShader(fs);
+    GLint ok = 0;
+    F->glGetProgramiv(p.Id, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      F->glDeleteProgram(p.Id);
+      p.Id = 0;
+    }
+  }
+  if (!p.Id) return false;
+  p.Mvp = F->glGetUniformLocation(p.Id, "uMvp");
+  p.Size = F->glGetUniformLocation(p.Id, "uSize");
+  p.Modulation = F->glGetUniformLocation(p.Id, "uModulation");
+  p.Tex = F->glGetUniformLocation(p.Id, "uTex");
+  p.Fx = F->glGetUniformLocation(p.Id, "uFx");
+  p.FxRect = F->glGetUniformLocation(p.Id, "uFxRect");
+  p.FxOpacity = F->glGetUniformLocation(p.Id, "uFxOpacity");
+  F->glUseProgram(p.Id);
+  F->glUniform1i(p.Tex, 0);
+  F->glUniform1i(p.Fx, 1);
+  F->glUseProgram(0);
+  return true;
+}
+
 bool TdxScene::TRenderer::Init(QOpenGLFunctions_3_3_Core* f) {
   F = f;
   const GLuint vs = Compile(GL_VERTEX_SHADER, kLayerVertex);
-  const GLuint fs = Compile(GL_FRAGMENT_SHADER, kLayerFragment);
-  if (vs && fs) {
-    Program = F->glCreateProgram();
-    F->glAttachShader(Program, vs);
-    F->glAttachShader(Program, fs);
-    F->glLinkProgram(Program);
-    GLint ok = 0;
-    F->glGetProgramiv(Program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      F->glDeleteProgram(Program);
-      Program = 0;
-    }
-  }
+  bool linked = vs != 0;
+  for (int k = 0; k < kKinds && linked; ++k) linked = Link(Programs[k], vs, TKind(k));
   if (vs) F->glDeleteShader(vs);
-  if (fs) F->glDeleteShader(fs);
-  if (!Program) return false;
-  LocMvp = F->glGetUniformLocation(Program, "uMvp");
-  LocSize = F->glGetUniformLocation(Program, "uSize");
-  LocModulation = F->glGetUniformLocation(Program, "uModulation");
-  LocTex = F->glGetUniformLocation(Program, "uTex");
+  if (!linked) return false;
   // Two triangles, counter-clockwise as seen from the front (-Y).
   static const float kCorners[12] = {0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 1, 0};
   F->glGenVertexArrays(1, &Vao);
@@ -378,14 +498,19 @@ void TdxScene::TRenderer::ReleaseTarget(TTarget& t) {
 
 void TdxScene::TRenderer::Release() {
   if (!F) return;
-  for (auto& [layer, t] : Textures) F->glDeleteTextures(1, &t.Id);
-  Textures.clear();
+  for (auto* cache : {&Textures, &OverlayTextures}) {
+    for (auto& [layer, t] : *cache) F->glDeleteTextures(1, &t.Id);
+    cache->clear();
+  }
   ReleaseTarget(Ms);
   ReleaseTarget(Frame);
   if (Vbo) F->glDeleteBuffers(1, &Vbo);
   if (Vao) F->glDeleteVertexArrays(1, &Vao);
-  if (Program) F->glDeleteProgram(Program);
-  Vbo = Vao = Program = 0;
+  for (TProgram& p : Programs) {
+    if (p.Id) F->glDeleteProgram(p.Id);
+    p = TProgram();
+  }
+  Vbo = Vao = 0;
   F = nullptr;
 }
 
@@ -434,25 +559,34 @@ int TdxScene::TRenderer::PrepareTarget(const QSize& size, int samples) {
 }
 
 // Reads the last frame back, top row first (frames are drawn upside down).
-void TdxScene::TRenderer::ReadFrame(QImage& into) {
+void TdxScene::TRenderer::ReadFrame(QImage& into, const QRect& dirty) {
   const QSize size = Frame.Size;
   if (into.size() != size || into.format() != QImage::Format_ARGB32_Premultiplied)
     into = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  const QRect r = dirty & QRect(QPoint(0, 0), size);
   F->glBindFramebuffer(GL_READ_FRAMEBUFFER, Frame.Fbo);
   F->glPixelStorei(GL_PACK_ALIGNMENT, 4);
   F->glPixelStorei(GL_PACK_ROW_LENGTH, int(into.bytesPerLine() / 4));
-  F->glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_BYTE, into.bits());
+  if (!r.isEmpty())
+    F->glReadPixels(r.x(), r.y(), r.width(), r.height(), GL_BGRA, GL_UNSIGNED_BYTE,
+                    into.scanLine(r.y()) + r.x() * 4);
   F->glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   F->glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void TdxScene::TRenderer::Draw(TdxScene& scene, const std::vector<TdxObjectLayer*>& layers,
-                              const QSize& size) {
+                              const QSize& size, const QRect& dirty) {
   const int samples = PrepareTarget(size, WantedSamples(scene.FQuality));
   scene.FSamples = std::max(samples, 0);
   if (samples < 0) return;
 
   F->glViewport(0, 0, size.width(), size.height());
+  // Rows are flipped (see below), so the scissor's rows are the frame's. A
+  // whole frame goes without: a software rasterizer clears it faster so.
+  if (dirty != QRect(QPoint(0, 0), size)) {
+    F->glEnable(GL_SCISSOR_TEST);
+    F->glScissor(dirty.x(), dirty.y(), dirty.width(), dirty.height());
+  }
   const QVector4D fill = PremultipliedColor(scene.FFill);
   F->glClearColor(fill.x(), fill.y(), fill.z(), fill.w());
   F->glClearDepth(1.0);
@@ -464,48 +598,19 @@ void TdxScene::TRenderer::Draw(TdxScene& scene, const std::vector<TdxObjectLayer
   // Drawn upside down so the read-back rows come top row first: the flip
   // turns the winding of front faces too.
   F->glFrontFace(GL_CW);
-  F->glUseProgram(Program);
   F->glBindVertexArray(Vao);
-  F->glActiveTexture(GL_TEXTURE0);
-  F->glUniform1i(LocTex, 0);
 
   QMatrix4x4 flip;
   flip.scale(1, -1, 1);
   const QMatrix4x4 viewProj = flip * scene.ProjectionMatrix() * scene.ViewMatrix();
   const QVector4D ambient = PremultipliedColor(scene.FAmbient);
-  std::map<const TdxObjectLayer*, TTexture> kept;
+  std::map<const TdxObjectLayer*, TTexture> kept, keptOverlays;
   for (TdxObjectLayer* layer : layers) {
-    const QImage& img = layer->RenderContent();
+    const QImage& img = layer->RenderContentUnderOverlay();
     if (img.isNull()) continue;
-    TTexture t;
-    if (auto it = Textures.find(layer); it != Textures.end()) {
-      t = it->second;
-      Textures.erase(it);
-    }
-    if (!t.Id) {
-      F->glGenTextures(1, &t.Id);
-      F->glBindTexture(GL_TEXTURE_2D, t.Id);
-      F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    }
-    F->glBindTexture(GL_TEXTURE_2D, t.Id);
-    if (t.Generation != layer->ContentGeneration() || t.Size != img.size()) {
-      F->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-      F->glPixelStorei(GL_UNPACK_ROW_LENGTH, img.bytesPerLine() / 4);
-      if (t.Size != img.size())
-        F->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width(), img.height(), 0, GL_BGRA,
-                        GL_UNSIGNED_BYTE, img.constBits());
-      else
-        F->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width(), img.height(), GL_BGRA,
-                           GL_UNSIGNED_BYTE, img.constBits());
-      F->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-      t.Size = img.size();
-      t.Generation = layer->ContentGeneration();
-    }
-    kept[layer] = t;
+    const TProgram& p = UseProgramFor(*layer, img.size(), keptOverlays);
+    F->glActiveTexture(GL_TEXTURE0);
+    if (p.Tex >= 0) BindCached(Textures, kept, layer, img, layer->ContentGeneration());
 
     QVector4D mod = PremultipliedColor(layer->ModulationColor()) * layer->Opacity();
     if (layer->Lighting()) mod = QVector4D(mod.x() * ambient.x(), mod.y() * ambient.y(),
@@ -517,14 +622,19 @@ void TdxScene::TRenderer::Draw(TdxScene& scene, const std::vector<TdxObjectLayer
       F->glCullFace(GL_BACK);
     }
     const QMatrix4x4 mvp = viewProj * layer->AbsoluteMatrix();
-    F->glUniformMatrix4fv(LocMvp, 1, GL_FALSE, mvp.constData());
-    F->glUniform2f(LocSize, layer->Width(), layer->Depth());
-    F->glUniform4f(LocModulation, mod.x(), mod.y(), mod.z(), mod.w());
+    F->glUniformMatrix4fv(p.Mvp, 1, GL_FALSE, mvp.constData());
+    F->glUniform2f(p.Size, layer->Width(), layer->Depth());
+    F->glUniform4f(p.Modulation, mod.x(), mod.y(), mod.z(), mod.w());
     F->glDrawArrays(GL_TRIANGLES, 0, 6);
   }
   // Textures of layers not drawn this frame are dropped.
   for (auto& [layer, t] : Textures) F->glDeleteTextures(1, &t.Id);
+  for (auto& [layer, t] : OverlayTextures) F->glDeleteTextures(1, &t.Id);
   Textures.swap(kept);
+  OverlayTextures.swap(keptOverlays);
+  F->glActiveTexture(GL_TEXTURE1);
+  F->glBindTexture(GL_TEXTURE_2D, 0);
+  F->glActiveTexture(GL_TEXTURE0);
 
   F->glBindVertexArray(0);
   F->glUseProgram(0);
@@ -534,9 +644,71 @@ void TdxScene::TRenderer::Draw(TdxScene& scene, const std::vector<TdxObjectLayer
   if (Ms.Fbo) {
     F->glBindFramebuffer(GL_READ_FRAMEBUFFER, Ms.Fbo);
     F->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, Frame.Fbo);
-    F->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, 0, size.width(), size.height(),
+    F->glBlitFramebuffer(dirty.left(), dirty.top(), dirty.right() + 1, dirty.bottom() + 1,
+                         dirty.left(), dirty.top(), dirty.right() + 1, dirty.bottom() + 1,
                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
   }
+  F->glDisable(GL_SCISSOR_TEST);
+}
+
+void TdxScene::TRenderer::BindCached(std::map<const TdxObjectLayer*, TTexture>& cache,
+                                     std::map<const TdxObjectLayer*, TTexture>& kept,
+                                     const TdxObjectLayer* layer, const QImage& img,
+                                     quint64 generation) {
+  TTexture t;
+  if (auto it = cache.find(layer); it != cache.end()) {
+    t = it->second;
+    cache.erase(it);
+  }
+  if (!t.Id) {
+    F->glGenTextures(1, &t.Id);
+    F->glBindTexture(GL_TEXTURE_2D, t.Id);
+    F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    F->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  }
+  F->glBindTexture(GL_TEXTURE_2D, t.Id);
+  if (t.Generation != generation || t.Size != img.size()) {
+    F->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    F->glPixelStorei(GL_UNPACK_ROW_LENGTH, img.bytesPerLine() / 4);
+    if (t.Size != img.size())
+      F->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width(), img.height(), 0, GL_BGRA,
+                      GL_UNSIGNED_BYTE, img.constBits());
+    else
+      F->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img.width(), img.height(), GL_BGRA,
+                         GL_UNSIGNED_BYTE, img.constBits());
+    F->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    t.Size = img.size();
+    t.Generation = generation;
+  }
+  kept[layer] = t;
+}
+
+// The overlay is the effect's own texture, or its bitmap uploaded once per
+// new result.
+const TdxScene::TRenderer::TProgram& TdxScene::TRenderer::UseProgramFor(
+    const TdxObjectLayer& layer, const QSize& content,
+    std::map<const TdxObjectLayer*, TTexture>& kept) {
+  const TvxOverlay* o = layer.Overlay();
+  const TvxEffectResult* r = o ? &o->Result : nullptr;
+  const bool shown = r && r->Width > 0 && r->Height > 0 && (r->Texture || r->Bitmap) &&
+                     o->Opacity > 0 && !content.isEmpty();
+  const TProgram& p = Programs[!shown ? kContent : layer.ContentEmpty() ? kOverlay : kContentAndOverlay];
+  F->glUseProgram(p.Id);
+  if (!shown) return p;
+  F->glUniform1f(p.FxOpacity, o->Opacity);
+  F->glActiveTexture(GL_TEXTURE1);
+  if (r->Texture)
+    F->glBindTexture(GL_TEXTURE_2D, r->Texture);
+  else
+    BindCached(OverlayTextures, kept, &layer, r->Bitmap->ConstImage(), r->Bitmap->Version());
+  F->glActiveTexture(GL_TEXTURE0);
+  const float w = float(content.width()), h = float(content.height());
+  F->glUniform4f(p.FxRect, float(o->Rect.x()) / w, float(o->Rect.y()) / h,
+                 float(o->Rect.width()) / w, float(o->Rect.height()) / h);
+  return p;
 }
 
 // ---------------------------------------------------------------------------
@@ -948,7 +1120,7 @@ void TdxScene::PaintWithPainter(QPainter& p, const std::vector<TdxObjectLayer*>&
   p.restore();
 }
 
-void TdxScene::DrawFrame(QPainter& painter, const QSize& size) {
+void TdxScene::DrawFrame(QPainter& painter, const QSize& size, const QRect& dirty) {
   FDrawing = true;
   struct TDone {
     std::atomic<bool>& f;
@@ -957,10 +1129,12 @@ void TdxScene::DrawFrame(QPainter& painter, const QSize& size) {
   std::vector<TdxObjectLayer*> layers;
   for (TdxVisualObject* r : RootObjects()) CollectLayers(r, layers);
   // Content first: its effects may run on the shader device's own context.
-  for (TdxObjectLayer* l : layers) l->RenderContent();
-  if (UsesOpenGL() && FContext->makeCurrent(FSurface.get())) {
-    FRenderer->Draw(*this, layers, size);
-    FRenderer->ReadFrame(FFrame);
+  const bool gl = UsesOpenGL();
+  for (TdxObjectLayer* l : layers) gl ? l->RenderContentUnderOverlay() : l->RenderContent();
+  if (gl && FContext->makeCurrent(FSurface.get())) {
+    const QRect r = dirty & QRect(QPoint(0, 0), size);
+    FRenderer->Draw(*this, layers, size, r);
+    FRenderer->ReadFrame(FFrame, r);
     FFrame.setDevicePixelRatio(devicePixelRatioF());
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -978,10 +1152,13 @@ QSize TdxScene::FrameSize() const {
   return QSize(std::max(1, int(width() * dpr)), std::max(1, int(height() * dpr)));
 }
 
-void TdxScene::paintEvent(QPaintEvent*) {
+void TdxScene::paintEvent(QPaintEvent* e) {
   {
     QPainter p(this);
-    DrawFrame(p, FrameSize());
+    // Only what the window repaints is drawn and read back.
+    const qreal dpr = devicePixelRatioF();
+    const QRectF r = e->rect();
+    DrawFrame(p, FrameSize(), QRectF(r.topLeft() * dpr, r.size() * dpr).toAlignedRect());
   }
   // The window system receives the frame as soon as painting returns.
   QTimer::singleShot(0, this, &TdxScene::FrameShown);
@@ -992,6 +1169,6 @@ QImage TdxScene::grabFramebuffer() {
   img.setDevicePixelRatio(devicePixelRatioF());
   img.fill(Qt::transparent);
   QPainter p(&img);
-  DrawFrame(p, img.size());
+  DrawFrame(p, img.size(), img.rect());
   return img;
 }

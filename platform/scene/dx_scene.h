@@ -180,15 +180,29 @@ class TdxObjectLayer : public TdxVisualObject, public TvxContentHost {
   bool Lighting() const { return FLighting; }
   void SetLighting(bool on);
 
-  // The content as last painted; repaints it first when it changed.
+  // The content as last painted, every effect result painted in; repaints
+  // it first when it changed.
   const QImage& RenderContent();
+  // The same for a renderer that draws the effect result of the content's
+  // last painted control itself (Overlay(), left out of the image): that
+  // result may stay on the GPU, and a new one repaints nothing else.
+  const QImage& RenderContentUnderOverlay();
+  // The result left out of the image, with its place; nullptr for none.
+  const TvxOverlay* Overlay() const { return FOverlayMode && FOverlayOwner ? &FOverlay : nullptr; }
   bool ContentDirty() const { return FContentDirty; }
+  // The image under the overlay holds nothing (all transparent).
+  bool ContentEmpty() const { return FContentEmpty; }
   // Bumped whenever the content image changes (texture uploads follow it).
   quint64 ContentGeneration() const { return FGeneration; }
   void ContentChanged() override;
+  void EffectsChanged(TvxControl* control) override;
+  bool TakesOverlay(const TvxControl* control) const override;
+  void PlaceOverlay(TvxControl* control, const TvxOverlay& overlay) override;
 
  private:
   void ResizeContent();
+  const QImage& PaintContent(bool overlay);
+  void RefreshOverlay();
 
   std::unique_ptr<TvxLayout> FContent;
   QImage FImage;
@@ -198,6 +212,13 @@ class TdxObjectLayer : public TdxVisualObject, public TvxContentHost {
   bool FLighting = false;
   bool FContentDirty = true;
   quint64 FGeneration = 0;
+  QPointer<TvxControl> FOverlayOwner;
+  TvxOverlay FOverlay;
+  const QWidget* FLastPainted = nullptr;  // the only control that may place an overlay
+  bool FOverlayMode = false;   // the image was painted without the overlay
+  bool FOverlayDirty = false;  // only the overlay's effects must run again
+  bool FContentEmpty = false;
+  bool FPainting = false;
 };
 
 // A HUD layer: an overlay panel docked to an edge of the scene, holding 2D
@@ -315,8 +336,9 @@ class TdxScene : public QWidget {
   void CollectLayers(TdxVisualObject* obj, std::vector<TdxObjectLayer*>& out) const;
   void InitGL();
   void ReleaseGL();
-  // Draws the scene at the painter's origin, `size` device pixels.
-  void DrawFrame(QPainter& painter, const QSize& size);
+  // Draws the scene at the painter's origin, `size` device pixels, of which
+  // the pixels outside `dirty` may be left out.
+  void DrawFrame(QPainter& painter, const QSize& size, const QRect& dirty);
   QSize FrameSize() const;
   void PaintWithPainter(QPainter& p, const std::vector<TdxObjectLayer*>& layers);
 

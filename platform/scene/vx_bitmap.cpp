@@ -3,12 +3,19 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
 #include "core/fx_core.h"
 
+namespace {
+std::atomic<uint64_t> GVersion{0};
+}
+
 TvxBitmap::TvxBitmap(int width, int height) { SetSize(width, height); }
+
+void TvxBitmap::Touch() { FVersion = ++GVersion; }
 
 // The bitmap may have travelled through the engine as an encoded object.
 TvxBitmap::~TvxBitmap() { ForgetObject(this); }
@@ -18,6 +25,7 @@ void TvxBitmap::SetSize(int width, int height) {
   height = std::max(height, 0);
   if (width == 0 || height == 0) width = height = 0;
   if (width == FWidth && height == FHeight) return;
+  Touch();
   std::vector<uint32_t> fresh(size_t(width) * size_t(height), 0u);
   FPixels.swap(fresh);
   FWidth = width;
@@ -28,6 +36,7 @@ void TvxBitmap::Assign(const TvxBitmap& source) {
   if (&source == this) return;
   SetSize(source.FWidth, source.FHeight);
   FPixels = source.FPixels;
+  Touch();
 }
 
 void TvxBitmap::Assign(const QImage& source) {
@@ -35,13 +44,18 @@ void TvxBitmap::Assign(const QImage& source) {
                          ? source
                          : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   SetSize(img.width(), img.height());
+  Touch();
   for (int y = 0; y < FHeight; ++y)
     std::memcpy(Scanline(y), img.constScanLine(y), size_t(FWidth) * 4);
 }
 
-void TvxBitmap::Clear(uint32_t color) { std::fill(FPixels.begin(), FPixels.end(), color); }
+void TvxBitmap::Clear(uint32_t color) {
+  Touch();
+  std::fill(FPixels.begin(), FPixels.end(), color);
+}
 
 uint32_t* TvxBitmap::Scanline(int y) {
+  Touch();
   return (y < 0 || y >= FHeight || FPixels.empty()) ? nullptr : &FPixels[size_t(y) * size_t(FWidth)];
 }
 
@@ -51,6 +65,7 @@ const uint32_t* TvxBitmap::Scanline(int y) const {
 
 QImage TvxBitmap::Image() {
   if (IsEmpty()) return QImage();
+  Touch();
   return QImage(reinterpret_cast<uchar*>(FPixels.data()), FWidth, FHeight, FWidth * 4,
                 QImage::Format_ARGB32_Premultiplied);
 }

@@ -31,8 +31,16 @@ class TvxBitmap {
   void Assign(const QImage& source);
   void Clear(uint32_t color = 0);
 
+  // The pixels' version: renewed (unique across bitmaps) by every call that
+  // may change them -- the writable accessors included -- so a copy kept
+  // elsewhere is current while it is unchanged.
+  uint64_t Version() const { return FVersion; }
+
   // The pixel block, nullptr when empty.
-  uint32_t* Bits() { return FPixels.empty() ? nullptr : FPixels.data(); }
+  uint32_t* Bits() {
+    Touch();
+    return FPixels.empty() ? nullptr : FPixels.data();
+  }
   const uint32_t* Bits() const { return FPixels.empty() ? nullptr : FPixels.data(); }
   // Row y, nullptr outside 0..Height-1 or when empty.
   uint32_t* Scanline(int y);
@@ -56,7 +64,10 @@ class TvxBitmap {
   static constexpr int kMaxDecodeMiB = 1024;
 
  private:
+  void Touch();
+
   int FWidth = 0;
   int FHeight = 0;
   std::vector<uint32_t> FPixels;
+  uint64_t FVersion = 0;
 };

@@ -109,7 +109,7 @@ void TvxControl::ApplyGeometry() {
   // Widgets that are never shown (2D content of a 3D layer) get no resize
   // events: dock their children here.
   Invalidate();
-  FEffectsMarked = true;
+  FEffectsMarked = FSourceMarked = true;
   Realign();
   RequestPaint();
 }
@@ -131,7 +131,7 @@ void TvxControl::resizeEvent(QResizeEvent* event) {
     FPosition = QPointF(x(), y());
   }
   Invalidate();
-  FEffectsMarked = true;
+  FEffectsMarked = FSourceMarked = true;
   Realign();
 }
 
@@ -183,9 +183,19 @@ std::vector<TvxEffect*> TvxControl::EnabledEffects() const {
   return out;
 }
 
+// The rest of a layer's content stays: a host drawing this control's result
+// itself needs only the new one.
 void TvxControl::UpdateEffects() {
+  FSourceMarked = true;
+  UpdateEffectValues();
+}
+
+void TvxControl::UpdateEffectValues() {
   FEffectsMarked = true;
-  RequestPaint();
+  if (TvxContentHost* host = ContentHost())
+    host->EffectsChanged(this);
+  else
+    update();
 }
 
 void TvxControl::Repaint() {
@@ -244,20 +254,41 @@ void TvxControl::PaintPlain(QPainter& painter, bool children) {
   }
 }
 
-void TvxControl::RunEffects(const std::vector<TvxEffect*>& effects, bool children) {
-  QRectF r(QPointF(0, 0), FSize);
-  for (TvxEffect* e : effects) r = e->GetRect(r);
-  FEffectRect = r;
-  FEffectBitmap.SetSize(int(std::ceil(r.width())), int(std::ceil(r.height())));
-  FEffectBitmap.Clear(0);
-  if (!FEffectBitmap.IsEmpty()) {
-    QImage img = FEffectBitmap.Image();
+// The picture under the effects is painted only when it changed: while only
+// the effects' values change, a device may keep it.
+void TvxControl::PaintSource(const QRectF& r, bool children) {
+  FSource.SetSize(int(std::ceil(r.width())), int(std::ceil(r.height())));
+  FSource.Clear(0);
+  if (!FSource.IsEmpty()) {
+    QImage img = FSource.Image();
     QPainter p(&img);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.translate(-r.topLeft());
     PaintPlain(p, children);
   }
+  FSourceMarked = false;
+}
+
+// `toTexture`: one effect may leave its result on the GPU.
+void TvxControl::RunEffects(const std::vector<TvxEffect*>& effects, bool children, bool toTexture) {
+  QRectF r(QPointF(0, 0), FSize);
+  for (TvxEffect* e : effects) r = e->GetRect(r);
+  if (FSourceMarked || r != FEffectRect || children != FEffectChildren) PaintSource(r, children);
+  FEffectRect = r;
+  FEffectChildren = children;
   FEffectsMarked = false;
+  try {
+    if (toTexture && effects.size() == 1 && !FSource.IsEmpty() &&
+        effects.front()->ProcessEffectToTexture(FSource, FResult))
+      return;
+  } catch (const std::exception& ex) {
+    vxReportError(QString::fromUtf8(ex.what()));
+    FEffectBitmap.Assign(FSource);  // the picture stays
+    FResult = {0, &FEffectBitmap, FEffectBitmap.Width(), FEffectBitmap.Height()};
+    return;
+  }
+  FEffectBitmap.Assign(FSource);
+  FResult = {0, &FEffectBitmap, FEffectBitmap.Width(), FEffectBitmap.Height()};
   for (TvxEffect* e : effects) {
     try {
       e->ProcessEffect(nullptr, &FEffectBitmap, 0);
@@ -266,6 +297,55 @@ void TvxControl::RunEffects(const std::vector<TvxEffect*>& effects, bool childre
       break;
     }
   }
+  FResult.Width = FEffectBitmap.Width();
+  FResult.Height = FEffectBitmap.Height();
+}
+
+QPointF TvxControl::EffectOffset(const std::vector<TvxEffect*>& effects) const {
+  QPointF offset = FEffectRect.topLeft();
+  for (TvxEffect* e : effects) offset += e->GetOffset();
+  return offset;
+}
+
+// The host draws the result itself only where nothing of this control is
+// painted over it and the painter merely moves and scales.
+bool TvxControl::OverlayAllowed(const QPainter& painter,
+                                const std::vector<TvxEffect*>& effects) const {
+  const TvxContentHost* host = ContentHost();
+  if (!host || !host->TakesOverlay(this) || painter.transform().type() > QTransform::TxScale)
+    return false;
+  for (TvxEffect* e : effects)
+    if (!e->DisablePaint()) return false;
+  return true;
+}
+
+void TvxControl::PaintEffectResult(QPainter& painter, const std::vector<TvxEffect*>& effects,
+                                   bool children) {
+  const bool overlay = OverlayAllowed(painter, effects);
+  // A result left on the GPU is of no use to a painter: make it here.
+  if (FResult.Texture && !overlay) FEffectsMarked = true;
+  if (FEffectsMarked) RunEffects(effects, children, overlay);
+  const QPointF offset = EffectOffset(effects);
+  if (overlay) {
+    FOverlayOffset = offset;
+    const QRectF at(offset, QSizeF(FResult.Width, FResult.Height));
+    ContentHost()->PlaceOverlay(this, {FResult, painter.transform().mapRect(at),
+                                       float(painter.opacity())});
+    return;
+  }
+  if (!FEffectBitmap.IsEmpty()) painter.drawImage(offset, FEffectBitmap.ConstImage());
+}
+
+bool TvxControl::RefreshOverlay(TvxEffectResult& result) {
+  QMutexLocker guard(PaintLock());
+  const std::vector<TvxEffect*> effects = EnabledEffects();
+  if (effects.empty() || !ContentHost() || !ContentHost()->TakesOverlay(this)) return false;
+  const QSize before(FResult.Width, FResult.Height);
+  if (FEffectsMarked) RunEffects(effects, FEffectChildren, true);
+  if (EffectOffset(effects) != FOverlayOffset || QSize(FResult.Width, FResult.Height) != before)
+    return false;
+  result = FResult;
+  return true;
 }
 
 void TvxControl::PaintTo(QPainter& painter, bool children) {
@@ -277,10 +357,7 @@ void TvxControl::PaintTo(QPainter& painter, bool children) {
   if (effects.empty()) {
     PaintPlain(painter, children);
   } else {
-    if (FEffectsMarked) RunEffects(effects, children);
-    QPointF offset = FEffectRect.topLeft();
-    for (TvxEffect* e : effects) offset += e->GetOffset();
-    if (!FEffectBitmap.IsEmpty()) painter.drawImage(offset, FEffectBitmap.ConstImage());
+    PaintEffectResult(painter, effects, children);
     bool paintOnTop = true;
     for (TvxEffect* e : effects) paintOnTop = paintOnTop && !e->DisablePaint();
     if (paintOnTop) PaintPlain(painter, children);
@@ -397,8 +474,10 @@ QPointF TvxEffect::GetOffset() { return QPointF(0, 0); }
 
 void TvxEffect::ProcessEffect(TvxCanvas*, TvxBitmap*, float) {}
 
+bool TvxEffect::ProcessEffectToTexture(const TvxBitmap&, TvxEffectResult&) { return false; }
+
 TvxControl* TvxEffect::ParentVisual() const { return qobject_cast<TvxControl*>(parent()); }
 
 void TvxEffect::UpdateParentEffects() {
-  if (TvxControl* v = ParentVisual()) v->UpdateEffects();
+  if (TvxControl* v = ParentVisual()) v->UpdateEffectValues();
 }

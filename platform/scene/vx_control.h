@@ -26,12 +26,36 @@ using TvxCanvas = QPainter;
 // An event binding with only the sender, like a change or click notification.
 using TvxNotifyEvent = std::function<void(QObject* sender)>;
 
+// An effect result: a texture of the scene's OpenGL share group (owned by
+// the effect that made it, valid until that effect runs again or goes), or
+// else a bitmap.
+struct TvxEffectResult {
+  unsigned Texture = 0;
+  const TvxBitmap* Bitmap = nullptr;
+  int Width = 0, Height = 0;
+};
+
+// A control's effect result that the host draws over the rest of the content
+// instead of having it painted in: where it lands (content pixels) and with
+// what opacity.
+struct TvxOverlay {
+  TvxEffectResult Result;
+  QRectF Rect;
+  float Opacity = 1;
+};
+
 // Whatever shows a tree of controls off screen (a 3D object layer) and must
 // be told when their appearance changes.
 class TvxContentHost {
  public:
   virtual ~TvxContentHost() = default;
   virtual void ContentChanged() = 0;
+  // The control's effects must run again over an unchanged picture.
+  virtual void EffectsChanged(TvxControl* /*control*/) { ContentChanged(); }
+  // While the content is painted: whether the control may hand its effect
+  // result over (PlaceOverlay) instead of painting it.
+  virtual bool TakesOverlay(const TvxControl* /*control*/) const { return false; }
+  virtual void PlaceOverlay(TvxControl* /*control*/, const TvxOverlay& /*overlay*/) {}
 };
 
 class TvxControl : public QWidget {
@@ -65,8 +89,12 @@ class TvxControl : public QWidget {
   // Effect children in child order, and the enabled ones.
   std::vector<TvxEffect*> Effects() const;
   std::vector<TvxEffect*> EnabledEffects() const;
-  // Marks the effects for re-processing and repaints.
+  // Marks the effects for re-processing and repaints: the picture may have
+  // changed too.
   void UpdateEffects();
+  // Marks the effects for re-processing over the same picture (an effect's
+  // values changed) and repaints.
+  void UpdateEffectValues();
   bool EffectsMarked() const { return FEffectsMarked; }
   // The last effect result (the object's effect bitmap).
   const TvxBitmap& EffectBitmap() const { return FEffectBitmap; }
@@ -90,6 +118,10 @@ class TvxControl : public QWidget {
 
   void SetContentHost(TvxContentHost* host) { FContentHost = host; }
   TvxContentHost* ContentHost() const;
+  // For a host that drew this control's effect result as an overlay: runs
+  // marked effects again and gives the new result. False when the overlay
+  // no longer fits (no effects, another place): the host repaints instead.
+  bool RefreshOverlay(TvxEffectResult& result);
 
  protected:
   // The control's own look, in unrotated coordinates (0,0)-(Size).
@@ -108,8 +140,12 @@ class TvxControl : public QWidget {
   void ChildRealign();
 
  private:
-  void RunEffects(const std::vector<TvxEffect*>& effects, bool children);
+  void RunEffects(const std::vector<TvxEffect*>& effects, bool children, bool toTexture);
+  void PaintSource(const QRectF& rect, bool children);
   void PaintPlain(QPainter& painter, bool children);
+  void PaintEffectResult(QPainter& painter, const std::vector<TvxEffect*>& effects, bool children);
+  bool OverlayAllowed(const QPainter& painter, const std::vector<TvxEffect*>& effects) const;
+  QPointF EffectOffset(const std::vector<TvxEffect*>& effects) const;
 
   QPointF FPosition;
   QSizeF FSize{100, 100};
@@ -119,8 +155,13 @@ class TvxControl : public QWidget {
   bool FHitTest = true;
   int FTag = 0;
   bool FEffectsMarked = true;
+  bool FSourceMarked = true;  // the picture under the effects must be painted again
+  bool FEffectChildren = false;
+  TvxBitmap FSource;  // the control painted plain, the effects' input
   TvxBitmap FEffectBitmap;
+  TvxEffectResult FResult;  // FEffectBitmap's, or a texture
   QRectF FEffectRect;
+  QPointF FOverlayOffset;  // where the last overlay's result was drawn
   bool FUpdatingGeometry = false;
   TvxContentHost* FContentHost = nullptr;  // not owned
 };
@@ -207,6 +248,11 @@ class TvxEffect : public QObject {
   virtual QPointF GetOffset();
   // Turns `visual` (the control's rendering) into the effect's result.
   virtual void ProcessEffect(TvxCanvas* canvas, TvxBitmap* visual, float data);
+  // The same with the result left in a texture of the scene's OpenGL share
+  // group; false (nothing done) where the effect cannot: the control then
+  // runs ProcessEffect. `visual` may be kept on the GPU while its Version()
+  // holds.
+  virtual bool ProcessEffectToTexture(const TvxBitmap& visual, TvxEffectResult& result);
 
   // Marks the owning control's effects for re-processing and repaints it.
   void UpdateParentEffects();

@@ -331,6 +331,69 @@ TEST_P(ImageFXFrame, RenderedFrameShowsTheEffect) {
   ShaderDevice.reset();
 }
 
+namespace {
+// A child painted into the picture under its owner's effects; counts that.
+class TPaintCounter : public TvxControl {
+ public:
+  using TvxControl::TvxControl;
+  int Paints = 0;
+
+ protected:
+  void PaintContent(QPainter&) override { ++Paints; }
+};
+}  // namespace
+
+// A value change runs the filter again over the picture as it was painted,
+// and the layer draws the new result without painting the rest again; on
+// OpenGL the result never leaves the GPU. A new picture is read again.
+TEST_P(ImageFXFrame, ValuesRunOverTheKeptPictureAndNewPicturesAreRead) {
+  RegisterImageFXEffects();
+  if (!UseSceneDevice(GetParam())) GTEST_SKIP() << "no " << GetParam() << " device here";
+  RegisterFilters();
+  TvxTestScene t;
+  TvxImage* img = t.Stage.imgView;
+  TdxObjectLayer* layer = t.Stage.FrameLayer;
+  FillHalves(img->Bitmap(), 531, 291, 0xFFC83C1E, 0xFF2080F0);
+  auto* counter = new TPaintCounter(img);
+  counter->SetBounds(0, 0, 4, 4);
+  auto* fill = new TvxFillRGBEffect(img);
+  fill->SetColor(0xFF00FF00);
+  img->Repaint();
+  t.Frame();
+  const int paints = counter->Paints;
+  const quint64 content = layer->ContentGeneration();
+  ASSERT_NE(layer->Overlay(), nullptr);
+  EXPECT_EQ(layer->Overlay()->Result.Texture != 0, GetParam() == "gl");
+
+  auto near = [](QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 2;
+  };
+  for (uint32_t colour : {0xFF0000FFu, 0xFFFF8000u}) {
+    fill->SetColor(colour);
+    const QImage f = t.Frame();
+    EXPECT_TRUE(near(t.LayerPixel(f, 130, 145), colour)) << std::hex << t.LayerPixel(f, 130, 145);
+  }
+  EXPECT_EQ(counter->Paints, paints);
+  EXPECT_EQ(layer->ContentGeneration(), content);
+
+  // Another effect over the same picture, then a new picture under it.
+  fill->SetEnabled(false);
+  auto* invert = new TvxInvertEffect(img);
+  EXPECT_TRUE(near(t.LayerPixel(t.Frame(), 130, 145), 0xFF37C3E1));
+  FillHalves(img->Bitmap(), 531, 291, 0xFF2080F0, 0xFFC83C1E);
+  img->Repaint();
+  const QImage f = t.Frame();
+  EXPECT_TRUE(near(t.LayerPixel(f, 130, 145), 0xFFDF7F0F)) << std::hex << t.LayerPixel(f, 130, 145);
+  EXPECT_GT(counter->Paints, paints);
+
+  // Full content: the result painted in, as the painter path and tests read it.
+  EXPECT_TRUE(near(layer->RenderContent().pixel(130, 145), 0xFFDF7F0F));
+  delete invert;
+  delete fill;
+  ShaderDevice.reset();
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, ImageFXFrame, testing::Values("gl", "cpu"));
 
 // Where no OpenGL 3.3 context can be made (ctest runs this once more with
