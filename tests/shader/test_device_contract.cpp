@@ -255,7 +255,9 @@ TEST(DeviceChoice, MakesTheDeviceAPreferenceAsksFor) {
   // The environment stands in for an empty preference only.
   setenv("PIXOMIR_FX_DEVICE", "cpu", 1);
   EXPECT_STREQ(MakeShaderDevice("", 8, 4)->DeviceName(), "cpu");
-  if (*gl) EXPECT_STREQ(MakeShaderDevice("gl", 8, 4)->DeviceName(), "gl");
+  if (*gl) {
+    EXPECT_STREQ(MakeShaderDevice("gl", 8, 4)->DeviceName(), "gl");
+  }
   unsetenv("PIXOMIR_FX_DEVICE");
 }
 
