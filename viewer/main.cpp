@@ -40,8 +40,9 @@ int main(int argc, char** argv) {
       FrmView.showMaximized();
     }
     const QStringList failed = FrmView.OpenPaths(paths);
-    for (const QString& path : failed)
-      std::fprintf(stderr, "pixomir3d: cannot open %s: no such file or folder\n", EncodeFileName(path).constData());
+    // The message keeps the name's own bytes.
+    for (const QString& message : failed)
+      std::fprintf(stderr, "pixomir3d: %s\n", EncodeFileName(message).constData());
     if (!paths.isEmpty() && failed.size() == paths.size()) return 2;
     rc = app.exec();
   }

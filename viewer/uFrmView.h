@@ -215,7 +215,8 @@ class TFrmView : public QMainWindow {
   void AddFolder(const QString& folder);
   void AddBitmap(const QString& fileName, const QImage& bitmap);
   // Files and folders named on the command line: added, the first shown.
-  // Returns the names that could not be opened (missing, or not a file or folder).
+  // Returns a message for each name that could not be opened (missing, or not
+  // a regular file or folder), in Portuguese, naming the name and the cause.
   QStringList OpenPaths(const QStringList& paths);
   bool ScanningMedia() const { return !FScans.empty(); }
 

@@ -17,7 +17,9 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/media/vx_media_files.h"
@@ -286,14 +288,37 @@ void TFrmView::ThumbnailReady(quint64 id, const QImage& picture) {
   RequestVisibleThumbnails();
 }
 
+namespace {
+
+// Why Path is neither a regular file nor a folder, in words; empty when it is
+// one. Looks without opening, so a named pipe cannot make it wait.
+QString PathProblem(const QString& path) {
+  struct stat st;
+  if (::stat(EncodeFileName(path).constData(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return QStringLiteral("não existe");
+    if (errno == EACCES) return QString::fromUtf8("sem permissão de acesso");
+    return QString::fromLocal8Bit(std::strerror(errno));
+  }
+  if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return {};
+  const char* kind = S_ISFIFO(st.st_mode)   ? "um pipe nomeado"
+                     : S_ISCHR(st.st_mode)  ? "um dispositivo de caracteres"
+                     : S_ISBLK(st.st_mode)  ? "um dispositivo de blocos"
+                     : S_ISSOCK(st.st_mode) ? "um socket"
+                                            : nullptr;
+  if (!kind) return QString::fromUtf8("não é um arquivo comum");
+  return QString::fromUtf8("é %1, não um arquivo comum").arg(QString::fromUtf8(kind));
+}
+
+}  // namespace
+
 QStringList TFrmView::OpenPaths(const QStringList& paths) {
   QStringList failed, found;
   for (const QString& path : paths) {
-    struct stat st;
-    if (::stat(EncodeFileName(path).constData(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
-      failed << path;
-    else
+    const QString problem = PathProblem(path);
+    if (problem.isEmpty())
       found << path;
+    else
+      failed << QString::fromUtf8("não foi possível abrir \"%1\": %2.").arg(path, problem);
   }
   AddPaths(found, {.ShowFirst = true});
   return failed;

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
@@ -170,12 +171,38 @@ TEST_F(FrmMedia, PipesAndDevicesAreRefused) {
   View->AddFolder(Dir.path());  // only real.png
   ASSERT_TRUE(WaitItems(1));
   EXPECT_EQ(errors.size(), 3) << qPrintable(errors.join("\n"));
-  EXPECT_EQ(View->OpenPaths({fifo, zero}), (QStringList{fifo, zero}));
+  EXPECT_EQ(View->OpenPaths({fifo, zero}).join('\n').toStdString(),
+            ("não foi possível abrir \"" + fifo + "\": é um pipe nomeado, não um arquivo comum.\n" +
+             "não foi possível abrir \"" + zero + "\": é um dispositivo de caracteres, não um arquivo comum.")
+                .toStdString());
   vxSetErrorHandler(nullptr);
   QElapsedTimer closing;
   closing.start();
   View.reset();
   EXPECT_LT(closing.elapsed(), 5000);
+}
+
+// The viewer named only a pipe and a device says why on its standard error
+// and ends without waiting for a writer.
+TEST(ViewerCommandLine, PipesAndDevicesAreNamedAsSuchAndNothingWaits) {
+  QTemporaryDir dir;
+  const QString fifo = dir.path() + "/pipe.jpg";
+  ASSERT_EQ(::mkfifo(EncodeFileName(fifo).constData(), 0600), 0);
+  QProcess viewer;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", dir.path());  // leaves the person's settings alone
+  viewer.setProcessEnvironment(env);
+  viewer.start(PIXOMIR3D, {fifo, "/dev/null"});
+  ASSERT_TRUE(viewer.waitForFinished(60000));
+  EXPECT_EQ(viewer.exitCode(), 2);
+  // Qt may add its own warnings; the viewer's lines come in the order named.
+  const std::string errors = viewer.readAllStandardError().toStdString();
+  const std::string expected = QString("pixomir3d: não foi possível abrir \"" + fifo +
+                                       "\": é um pipe nomeado, não um arquivo comum.\n"
+                                       "pixomir3d: não foi possível abrir \"/dev/null\": é um dispositivo de "
+                                       "caracteres, não um arquivo comum.\n")
+                                   .toStdString();
+  EXPECT_NE(errors.find(expected), std::string::npos) << errors;
 }
 
 TEST_F(FrmMedia, DropsAddPicturesAndVideosAndIgnoreText) {
@@ -366,7 +393,8 @@ TEST_F(FrmMedia, CommandLinePathsAreAddedAndTheFirstShown) {
   const QString webp = Dir.path() + "/still.webp";
   QImage(40, 30, QImage::Format_RGB32).save(webp, "WEBP");
   const QStringList failed = View->OpenPaths({Dir.path() + "/no-such-file.png", Dir.path(), F().Clip});
-  EXPECT_EQ(failed, QStringList{Dir.path() + "/no-such-file.png"});
+  EXPECT_EQ(failed.join('\n').toStdString(),
+            ("não foi possível abrir \"" + Dir.path() + "/no-such-file.png\": não existe.").toStdString());
   ASSERT_TRUE(WaitItems(3));
   EXPECT_EQ(View->imgThumbs->ItemIndex(), 0);
   EXPECT_TRUE(View->pnThumbs->isVisible());
