@@ -153,6 +153,126 @@ HWY_FLATTEN void GaussianLanes2(const TfxCpuPass& p, int y) {
     StoreGroup(Pack(sum), out, x, p.W);
   }
 }
+
+// BoxBlur and DirectionalBlur on lanes. Taps on the pixel's own texel row
+// (every tap of DirectionalBlur at 0 or 180 degrees, BoxBlur's centre and
+// horizontal ones) read that row converted to floats once, with the lookup's
+// own horizontal axis and weight for every lane, which gives exactly the
+// lookup's value; other taps are full lane lookups. A row whose own lookup is
+// not on a texel row runs the lane kernel.
+
+// One texel row as floats per channel.
+struct TFloatRow {
+  std::vector<float> C[4];
+  int Y = -1;
+};
+
+// The texel row of output row y's own lookups as floats (this thread's copy),
+// with their height v; nullptr where they mix two rows.
+const TFloatRow* OwnRow(const TfxCpuPass& p, int y, float& v) {
+  thread_local TFloatRow r;
+  const TfxCpuTexture& t = *p.Tex[0];
+  v = (float(y) + 0.5f) / float(p.H) * p.VScale + p.VOffset;
+  TAxisLanes ay;
+  const TLanes fy = TLanes(v) * float(t.H) - 0.5f;
+  if (t.Empty() || !AllTrue(abs(fy) < HUGE_VALF) || !AxisOf(fy, t.H, ay) || !AllTrue(ay.A == 0.f))
+    return nullptr;
+  constexpr int n = TLanes::kLanes;
+  r.Y = hn::GetLane(ay.I0);
+  for (auto& c : r.C) c.resize(size_t(t.W) + n);
+  const uint32_t* row = t.Row(r.Y);
+  for (int x = 0; x < t.W; x += n) {
+    HWY_ALIGN int32_t cols[n];
+    for (int i = 0; i < n; ++i) cols[i] = x + i < t.W ? x + i : t.W - 1;
+    const VU px = x + n <= t.W ? hn::LoadU(DU(), row + x) : hn::GatherIndex(DU(), row, hn::Load(DI(), cols));
+    const glsl::vec4<TLanes> m = Texels(px);
+    hn::StoreU(m.x.V, DF(), r.C[0].data() + x), hn::StoreU(m.y.V, DF(), r.C[1].data() + x);
+    hn::StoreU(m.z.V, DF(), r.C[2].data() + x), hn::StoreU(m.w.V, DF(), r.C[3].data() + x);
+  }
+  return &r;
+}
+
+inline glsl::vec4<TLanes> RowTexels(const TFloatRow& r, VI idx) {
+  const int first = hn::GetLane(idx);
+  if (hn::AllTrue(DI(), hn::Eq(idx, hn::Iota(DI(), first))))
+    return {hn::LoadU(DF(), r.C[0].data() + first), hn::LoadU(DF(), r.C[1].data() + first),
+            hn::LoadU(DF(), r.C[2].data() + first), hn::LoadU(DF(), r.C[3].data() + first)};
+  return {hn::GatherIndex(DF(), r.C[0].data(), idx), hn::GatherIndex(DF(), r.C[1].data(), idx),
+          hn::GatherIndex(DF(), r.C[2].data(), idx), hn::GatherIndex(DF(), r.C[3].data(), idx)};
+}
+
+// The lookup at (qx, v) of the row's own height: Bilinear's steps along x.
+inline glsl::vec4<TLanes> AlongRow(const TfxCpuTexture& t, const TFloatRow& r, TLanes qx,
+                                   TLanes v) {
+  const TLanes fx = qx * float(t.W) - 0.5f;
+  TAxisLanes ax;
+  if (!AllTrue(abs(fx) < HUGE_VALF) || !AxisOf(fx, t.W, ax)) return Bilinear(t, {qx, v});
+  const glsl::vec4<TLanes> first = RowTexels(r, ax.I0);
+  if (AllTrue(ax.A == 0.f)) return first;
+  return first + (RowTexels(r, ax.I1) - first) * ax.A;  // as mix
+}
+
+// True where the lookups at height qy (the same for every lane) read row r alone.
+inline bool OnRow(const TfxCpuTexture& t, TLanes qy, const TFloatRow& r) {
+  TAxisLanes ay;
+  const TLanes fy = qy * float(t.H) - 0.5f;
+  return AllTrue(abs(fy) < HUGE_VALF) && AxisOf(fy, t.H, ay) && AllTrue(ay.A == 0.f) &&
+         hn::GetLane(ay.I0) == r.Y;
+}
+
+HWY_FLATTEN void BoxBlurLanes(const TfxCpuPass& p, int y) {
+  constexpr int n = TLanes::kLanes;
+  float v;
+  const TFloatRow* own = OwnRow(p, y, v);
+  if (!own) return LaneRow<&fx_kernels::BoxBlurKernel<TLanes>>(p, y);
+  const TFloatRow& row = *own;
+  const TfxCpuTexture& t = *p.Tex[0];
+  const TLanes s = TLanes(0.002f) * TLanes(p.C[0].x), vy(v);
+  uint32_t* out = p.Out + size_t(y) * size_t(p.W);
+  for (int x = 0; x < p.W; x += n) {
+    const TLanes u = ColumnsU(p, x);
+    glsl::vec4<TLanes> sum = AlongRow(t, row, u, vy) * TLanes(4.f);
+    for (int k = 1; k <= 5; ++k) {
+      const TLanes o = TLanes(float(k)) * s;
+      sum += AlongRow(t, row, u + o, vy);
+      sum += AlongRow(t, row, u - o, vy);
+      sum += Bilinear(t, {u, vy + o});
+      sum += Bilinear(t, {u, vy - o});
+    }
+    StoreGroup(Pack(sum / TLanes(24.f)), out, x, p.W);
+  }
+}
+
+HWY_FLATTEN void DirectionalBlurLanes(const TfxCpuPass& p, int y) {
+  constexpr int n = TLanes::kLanes;
+  float v;
+  const TFloatRow* own = OwnRow(p, y, v);
+  if (!own) return LaneRow<&fx_kernels::DirectionalBlurKernel<TLanes>>(p, y);
+  const TFloatRow& row = *own;
+  const TfxCpuTexture& t = *p.Tex[0];
+  const TLanes theta = TLanes(p.C[0].x) * TLanes(3.14159265f) / TLanes(180.f);
+  const glsl::vec2<TLanes> dir =
+      glsl::vec2<TLanes>(cos(theta), sin(theta)) * (TLanes(0.001f) * TLanes(p.C[1].x));
+  TLanes qy[16];
+  bool onRow[16];
+  for (int k = 1; k <= 16; ++k) {
+    qy[k - 1] = TLanes(v) - dir.y * TLanes(float(k));
+    onRow[k - 1] = OnRow(t, qy[k - 1], row);
+  }
+  uint32_t* out = p.Out + size_t(y) * size_t(p.W);
+  for (int x = 0; x < p.W; x += n) {
+    const TLanes u = ColumnsU(p, x);
+    glsl::vec4<TLanes> sum(TLanes(0.f));
+    for (int k = 1; k <= 16; ++k) {
+      const TLanes qx = u - dir.x * TLanes(float(k));
+      if (onRow[k - 1])
+        sum += AlongRow(t, row, qx, qy[k - 1]);
+      else
+        sum += Bilinear(t, {qx, qy[k - 1]});
+    }
+    StoreGroup(Pack(sum / TLanes(16.f)), out, x, p.W);
+  }
+}
 #endif
 
 #if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
@@ -164,7 +284,10 @@ const TLaneRowPair* LaneRows(size_t& count) {
 #define FX_LANE_ROW(ns, Name) \
   {&CpuRow<&ns::Name##Kernel<float>>, &LaneRow<&ns::Name##Kernel<TLanes>>},
 const TLaneRowPair* LaneRows(size_t& count) {
+  // The blur rows come first: the first entry for a kernel is the one used.
   static const TLaneRowPair kRows[] = {
+      {&CpuRow<&fx_kernels::BoxBlurKernel<float>>, &BoxBlurLanes},
+      {&CpuRow<&fx_kernels::DirectionalBlurKernel<float>>, &DirectionalBlurLanes},
       FX_FOR_EACH_KERNEL(FX_LANE_ROW){FloatGaussianRow(1), &GaussianLanes1},
       {FloatGaussianRow(2), &GaussianLanes2}};
   count = sizeof kRows / sizeof kRows[0];

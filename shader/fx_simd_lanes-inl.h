@@ -12,6 +12,7 @@
 #define PIXOMIR_FX_SIMD_LANES_INL_H_
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -201,8 +202,22 @@ inline bool AxisOf(TLanes f, int n, TAxisLanes& r) {
   return true;
 }
 
+// Texels (x, y) of every lane. Where all lanes read one row within a span of
+// kLanes texels (neighbouring taps, whatever their offset), one load of the
+// span and a permutation of its lanes: a gather costs several times as much.
 inline glsl::vec4<TLanes> Fetch(const TfxCpuTexture& t, VI x, VI y) {
   const DI di;
+  constexpr int n = TLanes::kLanes;
+  const int row = hn::GetLane(y);
+  if (t.W >= n && hn::AllTrue(di, hn::Eq(y, hn::Set(di, row)))) {
+    const int base = std::min(hn::GetLane(x), t.W - n);
+    const VI offset = hn::Sub(x, hn::Set(di, base));
+    const DU du;
+    if (hn::AllTrue(du, hn::Lt(hn::BitCast(du, offset), hn::Set(du, uint32_t(n))))) {
+      const VU span = hn::LoadU(du, t.Row(row) + base);
+      return Texels(hn::TableLookupLanes(span, hn::IndicesFromVec(du, offset)));
+    }
+  }
   const VI index = hn::Add(hn::Mul(y, hn::Set(di, t.W)), x);
   return Texels(hn::GatherIndex(DU(), t.Data(), index));
 }
